@@ -1,0 +1,1 @@
+namespace lv { void effectsPlaceholder() {} }
