@@ -1,0 +1,68 @@
+#include "app/knob_math.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace lv {
+
+namespace {
+constexpr float degreesPerRadian = 57.2958f;
+
+int roundEven(double v) { return static_cast<int>(std::nearbyint(v)); }
+}  // namespace
+
+float wrapAngle(float x, float low, float high) {
+    if (low == high) return high;
+    const float a = std::min(low, high);
+    const float b = std::max(low, high);
+    float r = std::fmod(x - a, b - a);
+    if (r < 0.0f) r += b - a;
+    return r + a;
+}
+
+float applyDeadZone(float newAngle, float storedAngle) {
+    if (newAngle > 100.0f && newAngle < 170.0f) return newAngle <= storedAngle ? 170.0f : 100.0f;
+    return newAngle;
+}
+
+int mapRange(float v, float inLow, float inHigh, int outLow, int outHigh) {
+    if (v == inLow) return outLow;
+    if (v == inHigh) return outHigh;
+    const float s = (inHigh - inLow) / (v - inLow);
+    const float mapped = static_cast<float>(outLow) + static_cast<float>(outHigh - outLow) / s;
+    const float lo = static_cast<float>(std::min(outLow, outHigh));
+    const float hi = static_cast<float>(std::max(outLow, outHigh));
+    if (!(mapped >= lo)) return std::min(outLow, outHigh);  // also catches NaN
+    if (mapped > hi) return std::max(outLow, outHigh);
+    return roundEven(mapped);
+}
+
+int knobValue(float angle, int minValue, int maxValue) {
+    if (!std::isfinite(angle)) angle = 180.0f;
+    const float w = wrapAngle(angle - 136.0f, 0.0f, 359.0f);
+    return mapRange(w, 0.0f, 359.0f, minValue, maxValue);
+}
+
+float cursorAngle(int px, int py, int cx, int cy) {
+    const float dx = static_cast<float>(cx - px);
+    const float dy = static_cast<float>(cy - py);
+    const float theta = std::acos(dx / std::sqrt(dx * dx + dy * dy)) * degreesPerRadian;
+    return py < cy ? theta - 359.0f : -theta;
+}
+
+float knobDragAngle(int px, int py, int cx, int cy, float storedAngle) {
+    if (px == cx && py == cy) return storedAngle;
+    const float n = wrapAngle(cursorAngle(px, py, cx, cy) - 136.0f, 0.0f, 359.0f);
+    return applyDeadZone(n, storedAngle);
+}
+
+int dotRadius(int width) { return roundEven(width / 3.14 - 8.0); }
+
+Point dotCentre(float angle, int cx, int cy, int r) {
+    const float t = angle / degreesPerRadian;
+    const float c = std::cos(t);
+    const float s = std::sin(t);
+    return {roundEven(cx + r * c + r * s), roundEven(cy + r * s - r * c)};
+}
+
+}  // namespace lv
