@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
@@ -153,7 +154,9 @@ TEST_F(SettingsFile, SkinCountRoundsAndIsCapped) {
         for (int n = 1; n <= 101; ++n) text += "skincolor_" + std::to_string(n) + " = " + std::to_string(n) + ",0,0\n";
         write(text);
         readSettings(path);
-        if (c.colours > 0) EXPECT_EQ(skinColours[c.colours], std::to_string(c.colours) + ",0,0") << c.value;
+        if (c.colours > 0) {
+            EXPECT_EQ(skinColours[c.colours], std::to_string(c.colours) + ",0,0") << c.value;
+        }
         ASSERT_TRUE(saveSettings(path));
         const auto keys = keysWritten();
         EXPECT_EQ(std::count_if(keys.begin(), keys.end(), [](auto& k) { return k.rfind("skincolor_", 0) == 0; }),
