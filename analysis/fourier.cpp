@@ -1,0 +1,235 @@
+// Self-sorting (Stockham) radix-4 transform with precomputed twiddles.
+//
+// Each stage reads one buffer and writes another, so no bit-reversal pass
+// is needed. The first stage reads the interleaved array directly, the
+// middle stages run on split real/imaginary buffers on the stack (the inner
+// loops run over contiguous floats and vectorise), and the last stage writes
+// the interleaved array back, scaled. An odd exponent ends with one radix-2
+// stage. Twiddles are computed in long double and stored as floats, which is
+// at least as accurate as a rotation recurrence.
+#include "analysis/fourier.h"
+
+#include <array>
+#include <atomic>
+#include <cmath>
+#include <mutex>
+#include <vector>
+
+namespace lv {
+
+namespace {
+
+constexpr int maxSize = 1 << maxFourierExponent;
+
+struct Stage {
+    int n = 0;            // length of the sub-transforms this stage splits
+    int s = 0;            // stride: number of interleaved sub-transforms
+    int twiddle = 0;      // offset of the stage's twiddles in Plan::twiddles
+};
+
+struct Plan {
+    int size = 0;
+    int stageCount = 0;
+    std::array<Stage, maxFourierExponent> stages{};
+    // Per radix-4 stage with n1 = n / 4: six runs of n1 floats:
+    // w1 re, w1 im, w2 re, w2 im, w3 re, w3 im with wk = exp(-2*pi*i*k*p/n).
+    std::vector<float> twiddles;
+};
+
+std::array<Plan, maxFourierExponent + 1> plans;
+std::array<std::once_flag, maxFourierExponent + 1> planBuilt;
+std::atomic<int> selectedExponent{0};
+
+void buildPlan(Plan& plan, int exponent) {
+    plan.size = 1 << exponent;
+    int n = plan.size;
+    int s = 1;
+    int count = 0;
+    std::vector<float> tw;
+    while (n >= 4) {
+        const int n1 = n / 4;
+        plan.stages[count++] = Stage{n, s, static_cast<int>(tw.size())};
+        tw.resize(tw.size() + 6 * static_cast<size_t>(n1));
+        float* w = tw.data() + plan.stages[count - 1].twiddle;
+        const long double pi = 3.141592653589793238462643383279502884L;
+        for (int p = 0; p < n1; ++p) {
+            for (int k = 1; k <= 3; ++k) {
+                const long double angle = 2.0L * pi * k * p / n;
+                w[(2 * k - 2) * n1 + p] = static_cast<float>(std::cos(angle));
+                w[(2 * k - 1) * n1 + p] = static_cast<float>(-std::sin(angle));
+            }
+        }
+        n /= 4;
+        s *= 4;
+    }
+    if (n == 2) plan.stages[count++] = Stage{2, s, 0};
+    plan.stageCount = count;
+    plan.twiddles = std::move(tw);
+}
+
+// Element access: the caller's interleaved array or a split buffer.
+struct ArrayIn {
+    const Complex* d;
+    float re(int k) const { return d[k].re; }
+    float im(int k) const { return d[k].im; }
+};
+struct SplitIn {
+    const float* __restrict r;
+    const float* __restrict i;
+    float re(int k) const { return r[k]; }
+    float im(int k) const { return i[k]; }
+};
+struct SplitOut {
+    float* __restrict r;
+    float* __restrict i;
+    void put(int k, float re, float im) const {
+        r[k] = re;
+        i[k] = im;
+    }
+};
+struct ArrayOut {
+    Complex* d;
+    float scale;
+    void put(int k, float re, float im) const {
+        d[k].re = re * scale;
+        d[k].im = im * scale;
+    }
+};
+
+// One radix-4 butterfly: inputs at q + s*(p + j*n1), outputs at
+// q + s*(4p + j), output j multiplied by the twiddle w_j (w_0 = 1).
+template <bool twiddled, class In, class Out>
+inline void butterfly4(const In& in, const Out& out, int p, int q, int s, int n1,
+                       float c1, float d1, float c2, float d2, float c3, float d3) {
+    const int ia = q + s * p;
+    const int ib = ia + s * n1;
+    const int ic = ib + s * n1;
+    const int id = ic + s * n1;
+    const float ar = in.re(ia), ai = in.im(ia);
+    const float br = in.re(ib), bi = in.im(ib);
+    const float cr = in.re(ic), ci = in.im(ic);
+    const float dr = in.re(id), di = in.im(id);
+    const float apcR = ar + cr, apcI = ai + ci;
+    const float amcR = ar - cr, amcI = ai - ci;
+    const float bpdR = br + dr, bpdI = bi + di;
+    const float bmdR = br - dr, bmdI = bi - di;
+    // t1 = (a - c) - i(b - d), t2 = (a + c) - (b + d), t3 = (a - c) + i(b - d)
+    const float t1r = amcR + bmdI, t1i = amcI - bmdR;
+    const float t2r = apcR - bpdR, t2i = apcI - bpdI;
+    const float t3r = amcR - bmdI, t3i = amcI + bmdR;
+    const int o = q + s * 4 * p;
+    out.put(o, apcR + bpdR, apcI + bpdI);
+    if constexpr (twiddled) {
+        out.put(o + s, c1 * t1r - d1 * t1i, c1 * t1i + d1 * t1r);
+        out.put(o + 2 * s, c2 * t2r - d2 * t2i, c2 * t2i + d2 * t2r);
+        out.put(o + 3 * s, c3 * t3r - d3 * t3i, c3 * t3i + d3 * t3r);
+    } else {
+        out.put(o + s, t1r, t1i);
+        out.put(o + 2 * s, t2r, t2i);
+        out.put(o + 3 * s, t3r, t3i);
+    }
+}
+
+template <class In, class Out>
+void radix4Stage(const In& in, const Out& out, const Stage& st, const float* tw) {
+    const int n1 = st.n / 4;
+    const int s = st.s;
+    if (n1 == 1) {   // last stage: all twiddles are 1
+        for (int q = 0; q < s; ++q) butterfly4<false>(in, out, 0, q, s, 1, 0, 0, 0, 0, 0, 0);
+        return;
+    }
+    const float* w = tw + st.twiddle;
+    if (s == 1) {    // first stage: run along p, twiddles from the tables
+        for (int p = 0; p < n1; ++p) {
+            butterfly4<true>(in, out, p, 0, 1, n1, w[p], w[n1 + p], w[2 * n1 + p],
+                             w[3 * n1 + p], w[4 * n1 + p], w[5 * n1 + p]);
+        }
+        return;
+    }
+    for (int p = 0; p < n1; ++p) {
+        const float c1 = w[p], d1 = w[n1 + p], c2 = w[2 * n1 + p];
+        const float d2 = w[3 * n1 + p], c3 = w[4 * n1 + p], d3 = w[5 * n1 + p];
+        for (int q = 0; q < s; ++q) butterfly4<true>(in, out, p, q, s, n1, c1, d1, c2, d2, c3, d3);
+    }
+}
+
+// Radix-2 stage with n = 2 (always the last one): twiddle 1.
+template <class In, class Out>
+void radix2Stage(const In& in, const Out& out, const Stage& st) {
+    const int s = st.s;
+    for (int q = 0; q < s; ++q) {
+        const float ar = in.re(q), ai = in.im(q);
+        const float br = in.re(q + s), bi = in.im(q + s);
+        out.put(q, ar + br, ai + bi);
+        out.put(q + s, ar - br, ai - bi);
+    }
+}
+
+template <class In, class Out>
+void runStage(const In& in, const Out& out, const Stage& st, const float* tw) {
+    if (st.n == 2)
+        radix2Stage(in, out, st);
+    else
+        radix4Stage(in, out, st, tw);
+}
+
+void swapParts(Complex* x, int n) {
+    for (int k = 0; k < n; ++k) std::swap(x[k].re, x[k].im);
+}
+
+}  // namespace
+
+int prepareFourier(int exponent) {
+    if (exponent < 1 || exponent > maxFourierExponent) return 2;
+    std::call_once(planBuilt[exponent], [exponent] { buildPlan(plans[exponent], exponent); });
+    selectedExponent.store(exponent, std::memory_order_release);
+    return 0;
+}
+
+int fourierSize() {
+    const int e = selectedExponent.load(std::memory_order_acquire);
+    return e == 0 ? 0 : 1 << e;
+}
+
+int fourierTransform(Complex* array, int inverse) {
+    int e = selectedExponent.load(std::memory_order_acquire);
+    if (e == 0) {
+        std::call_once(planBuilt[maxFourierExponent],
+                       [] { buildPlan(plans[maxFourierExponent], maxFourierExponent); });
+        int none = 0;
+        selectedExponent.compare_exchange_strong(none, maxFourierExponent);
+        e = selectedExponent.load(std::memory_order_acquire);
+    }
+    const Plan& plan = plans[e];
+    const int n = plan.size;
+    Complex* x = array + 1;
+    // The inverse transform is the forward one with real and imaginary
+    // parts swapped on the way in and out, without the scaling.
+    if (inverse) swapParts(x, n);
+    const float scale = inverse ? 1.0f : 1.0f / static_cast<float>(n);
+
+    alignas(64) float bufA[2][maxSize];
+    alignas(64) float bufB[2][maxSize];
+    const float* tw = plan.twiddles.data();
+    const ArrayOut result{x, scale};
+    if (plan.stageCount == 1) {
+        for (int k = 0; k < n; ++k) {
+            bufA[0][k] = x[k].re;
+            bufA[1][k] = x[k].im;
+        }
+        runStage(SplitIn{bufA[0], bufA[1]}, result, plan.stages[0], tw);
+    } else {
+        runStage(ArrayIn{x}, SplitOut{bufA[0], bufA[1]}, plan.stages[0], tw);
+        float (*src)[maxSize] = bufA;
+        float (*dst)[maxSize] = bufB;
+        for (int t = 1; t + 1 < plan.stageCount; ++t) {
+            runStage(SplitIn{src[0], src[1]}, SplitOut{dst[0], dst[1]}, plan.stages[t], tw);
+            std::swap(src, dst);
+        }
+        runStage(SplitIn{src[0], src[1]}, result, plan.stages[plan.stageCount - 1], tw);
+    }
+    if (inverse) swapParts(x, n);
+    return 0;
+}
+
+}  // namespace lv
