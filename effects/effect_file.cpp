@@ -1,0 +1,154 @@
+#include "effects/effect_file.h"
+
+#include <set>
+
+#include "app/hooks.h"
+#include "app/state.h"
+#include "effects/effect_state.h"
+#include "effects/effect_text.h"
+
+namespace lv {
+
+namespace {
+
+constexpr uint32_t announceColour = 0x00B4FF;  // RGB(0, 180, 255)
+constexpr int announceDelayMs = 1000;
+constexpr std::size_t languagePrefixChars = 5;
+
+std::mutex itemsLock;                  // guards itemTexts
+std::vector<std::string> itemTexts;    // item 210 + i
+
+std::mutex failuresLock;               // guards reportedFailures
+std::set<std::string> reportedFailures;
+
+// True when the failed load of path is to be reported now.
+bool takeFailureReport(const std::string& path, bool userStarted) {
+    std::lock_guard<std::mutex> g(failuresLock);
+    const bool fresh = reportedFailures.insert(path).second;
+    return fresh || userStarted;
+}
+
+void forgetFailure(const std::string& path) {
+    std::lock_guard<std::mutex> g(failuresLock);
+    reportedFailures.erase(path);
+}
+
+// One scan of the name-list rule; isLanguageLine decides which lines
+// announce a name on the following line.
+template <typename Test>
+void scanNames(EffectFileReader& reader, std::vector<std::string>& names, Test isLanguageLine) {
+    std::string line;
+    while (reader.next(line)) {
+        if (!isLanguageLine(line)) continue;
+        std::string name;
+        if (!reader.next(name)) break;
+        names.push_back(std::move(name));
+    }
+}
+
+}  // namespace
+
+bool readEffectNames(const std::string& path, const std::string& language,
+                     std::vector<std::string>& names) {
+    names.clear();
+    EffectFileReader reader;
+    if (!reader.open(path)) return false;
+    const std::string prefix(utf8Left(language, languagePrefixChars));
+    scanNames(reader, names, [&](const std::string& line) {
+        return utf8Left(line, languagePrefixChars) == prefix;
+    });
+    if (names.empty()) {
+        reader.rewind();
+        scanNames(reader, names, [](const std::string& line) { return line == "English"; });
+    }
+    return true;
+}
+
+bool readEffectBody(const std::string& path, const std::string& name,
+                    std::vector<std::string>& body) {
+    body.clear();
+    EffectFileReader reader;
+    if (!reader.open(path)) return false;
+    bool inEffect = false;
+    bool bodyStarted = false;
+    std::string line;
+    while (reader.next(line)) {
+        if (!name.empty() && line == name) {
+            inEffect = true;
+            bodyStarted = false;
+        }
+        if (!inEffect) continue;
+        if (keywordOf(line) >= 0) {
+            body.push_back(line);
+            bodyStarted = true;
+        } else if (bodyStarted) {
+            inEffect = false;
+        }
+    }
+    return true;
+}
+
+void buildEffectList() {
+    std::vector<std::string> names;
+    const bool opened = readEffectNames(effectFileName.get(), languageName.get(), names);
+    std::lock_guard<std::mutex> g(itemsLock);
+    if (opened) effectItemEnd = firstEffectItem + static_cast<int>(names.size());
+    itemTexts = std::move(names);
+}
+
+std::string effectItemText(int id) {
+    std::lock_guard<std::mutex> g(itemsLock);
+    const long index = static_cast<long>(id) - firstEffectItem;
+    if (index < 0 || index >= static_cast<long>(itemTexts.size())) return {};
+    return itemTexts[static_cast<std::size_t>(index)];
+}
+
+std::vector<std::string> effectItemTexts() {
+    std::lock_guard<std::mutex> g(itemsLock);
+    return itemTexts;
+}
+
+void selectEffectItem(const std::string& name) {
+    std::lock_guard<std::mutex> g(itemsLock);
+    for (std::size_t i = 0; i < itemTexts.size(); ++i) {
+        if (itemTexts[i] == name) {
+            const int id = firstEffectItem + static_cast<int>(i);
+            effectItemSelected = id;
+            effectItemCurrent = id;
+            return;
+        }
+    }
+}
+
+void loadEffect(const std::string& name, bool userStarted) {
+    loadedEffectName.set(name);
+    const std::string path = effectFileName.get();
+    std::vector<std::string> body;
+    const bool opened = readEffectBody(path, name, body);
+    {
+        std::lock_guard<std::mutex> g(effectLinesLock);
+        effectLines.cursor = static_cast<int>(body.size()) - 1;
+        effectLines.lines = std::move(body);
+        scriptSpeed = 10;
+        effectColour = 0;
+    }
+    if (!opened) {
+        if (takeFailureReport(path, userStarted)) reportError(errorTitle.get(), effectFileError.get());
+        return;
+    }
+    forgetFailure(path);
+    if (effectsActive.load() == 1) announceName(name, announceColour, announceDelayMs);
+}
+
+// Called by resetEffectState().
+void resetEffectFileState() {
+    {
+        std::lock_guard<std::mutex> g(itemsLock);
+        itemTexts.clear();
+        effectItemEnd = firstEffectItem;
+    }
+    std::lock_guard<std::mutex> g(failuresLock);
+    reportedFailures.clear();
+}
+
+}  // namespace lv

@@ -1,0 +1,128 @@
+#include "effects/effect_text.h"
+
+#include <limits>
+
+namespace lv {
+
+const std::array<std::string_view, keywordCount> effectKeywords = {
+    "0", "1", "2", "speed=", "color=", "random color from ",
+    "color+ from ", "color- from ", "end of circle",
+};
+
+int keywordOf(std::string_view line) {
+    for (int k = 0; k < keywordCount; ++k) {
+        if (line.starts_with(effectKeywords[k])) return k;
+    }
+    return -1;
+}
+
+// ---- file lines -------------------------------------------------------------
+
+EffectFileReader::~EffectFileReader() {
+    if (file_) std::fclose(file_);
+}
+
+bool EffectFileReader::open(const std::string& path) {
+    if (file_) std::fclose(file_);
+    fill_ = pos_ = 0;
+    file_ = std::fopen(path.c_str(), "rb");
+    return file_ != nullptr;
+}
+
+void EffectFileReader::rewind() {
+    if (!file_) return;
+    std::rewind(file_);
+    fill_ = pos_ = 0;
+}
+
+int EffectFileReader::get() {
+    if (pos_ == fill_) {
+        if (!file_) return EOF;
+        fill_ = std::fread(buffer_, 1, sizeof buffer_, file_);
+        pos_ = 0;
+        if (fill_ == 0) return EOF;
+    }
+    return static_cast<unsigned char>(buffer_[pos_++]);
+}
+
+bool EffectFileReader::next(std::string& line) {
+    line.clear();
+    int c = get();
+    if (c == EOF) return false;
+    while (c != EOF && c != '\r' && c != '\n' && c != 0) {
+        if (line.size() < maxLineBytes) line.push_back(static_cast<char>(c));
+        c = get();
+    }
+    if (c == '\r') {
+        int after = get();
+        if (after != '\n' && after != EOF) --pos_;  // not part of this terminator
+    }
+    return true;
+}
+
+// ---- UTF-8 positions --------------------------------------------------------
+
+namespace {
+bool isContinuation(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
+
+// Byte offset of character number n (0-based), s.size() when past the end.
+std::size_t offsetOfChar(std::string_view s, std::size_t n) {
+    std::size_t i = 0;
+    while (i < s.size() && n > 0) {
+        ++i;
+        while (i < s.size() && isContinuation(s[i])) ++i;
+        --n;
+    }
+    return i;
+}
+}  // namespace
+
+std::size_t utf8Length(std::string_view s) {
+    std::size_t n = 0;
+    for (std::size_t i = 0; i < s.size(); ++i) {
+        if (i == 0 || !isContinuation(s[i])) ++n;
+    }
+    return n;
+}
+
+std::string_view utf8Mid(std::string_view s, std::size_t firstChar, std::size_t count) {
+    const std::size_t begin = offsetOfChar(s, firstChar);
+    const std::size_t end = begin + offsetOfChar(s.substr(begin), count);
+    return s.substr(begin, end - begin);
+}
+
+std::string_view utf8Left(std::string_view s, std::size_t count) { return utf8Mid(s, 0, count); }
+
+std::string_view utf8Right(std::string_view s, std::size_t count) {
+    const std::size_t length = utf8Length(s);
+    return length <= count ? s : utf8Mid(s, length - count, count);
+}
+
+// ---- numbers ----------------------------------------------------------------
+
+int64_t readNumber(std::string_view text) {
+    std::size_t i = 0;
+    while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) ++i;
+    bool negative = false;
+    if (i < text.size() && (text[i] == '-' || text[i] == '+')) negative = text[i++] == '-';
+    int base = 10;
+    if (i < text.size() && text[i] == '$') base = 16, ++i;
+    else if (i < text.size() && text[i] == '%') base = 2, ++i;
+
+    constexpr uint64_t limit = static_cast<uint64_t>(std::numeric_limits<int64_t>::max());
+    uint64_t value = 0;
+    for (; i < text.size(); ++i) {
+        const char c = text[i];
+        int digit;
+        if (c >= '0' && c <= '9') digit = c - '0';
+        else if (c >= 'a' && c <= 'f') digit = c - 'a' + 10;
+        else if (c >= 'A' && c <= 'F') digit = c - 'A' + 10;
+        else break;
+        if (digit >= base) break;
+        value = value > (limit - digit) / base ? limit : value * base + digit;
+    }
+    const auto magnitude = static_cast<int64_t>(value);
+    return negative ? -magnitude : magnitude;
+}
+
+}  // namespace lv

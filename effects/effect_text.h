@@ -1,0 +1,66 @@
+// The text layer of the effect file: reading lines, UTF-8 character
+// positions, the keywords of the script format and the number reader.
+// Everything here is pure or works on one open file; no shared state.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <string_view>
+
+namespace lv {
+
+// The nine keywords of the script format, in their fixed order: three level
+// line starts, then the directives.
+constexpr int keywordCount = 9;
+extern const std::array<std::string_view, keywordCount> effectKeywords;
+enum EffectKeyword : int {
+    kwLevel0 = 0, kwLevel1, kwLevel2, kwSpeed, kwColour, kwRandomColour,
+    kwColourUp, kwColourDown, kwEndOfCircle,
+};
+
+// Index of the keyword the line starts with, -1 for none.
+int keywordOf(std::string_view line);
+
+// A line longer than this keeps its first maxLineBytes bytes; the rest up to
+// the line end is skipped. Real lines are below 100 bytes.
+constexpr std::size_t maxLineBytes = 64 * 1024;
+
+// Reads an effect file line by line. A line ends at CR, LF, CR LF, a zero
+// byte or the end of the file; the terminator is not part of the line. A
+// terminator at the very end of the file does not start another line. The
+// bytes are kept as they are (UTF-8, a byte-order mark stays in line one).
+class EffectFileReader {
+public:
+    EffectFileReader() = default;
+    EffectFileReader(const EffectFileReader&) = delete;
+    EffectFileReader& operator=(const EffectFileReader&) = delete;
+    ~EffectFileReader();
+
+    bool open(const std::string& path);
+    bool next(std::string& line);   // false at the end of the file
+    void rewind();
+
+private:
+    int get();                      // next byte or EOF
+    std::FILE* file_ = nullptr;
+    char buffer_[8192];
+    std::size_t fill_ = 0;
+    std::size_t pos_ = 0;
+};
+
+// Character (code point) positions in UTF-8 text. Invalid bytes count as
+// one character each; ranges past the end are cut short.
+std::size_t utf8Length(std::string_view s);
+std::string_view utf8Left(std::string_view s, std::size_t count);
+std::string_view utf8Mid(std::string_view s, std::size_t firstChar, std::size_t count);
+std::string_view utf8Right(std::string_view s, std::size_t count);
+
+// Reads a number: blanks and tabs are skipped, then an optional sign, then
+// digits up to the first other character. "$" before the digits reads
+// hexadecimal, "%" binary, otherwise decimal. No digits give 0. Values
+// beyond 64 bits saturate.
+int64_t readNumber(std::string_view text);
+
+}  // namespace lv
