@@ -1,0 +1,70 @@
+// Device detection and status, the slot table and the remote receiver.
+//
+// detectionTick (main thread, every 500 ms) counts the attached light
+// devices, re-opens all of them when the count changes (or deviceRefresh is
+// set), reports the result as a notice and publishes whether the remote
+// receiver is present. remotePoller (its own thread) owns the receiver's
+// handle: it opens and closes it itself when detection publishes a change, and
+// reads with a short time-out, so no read is ever left blocked on a handle
+// that someone else closed.
+#pragma once
+
+#include <array>
+#include <atomic>
+#include <mutex>
+#include <string>
+
+#include "app/state.h"
+#include "devices/hid.h"
+
+namespace lv {
+
+// ---- the slot table ---------------------------------------------------------
+// Guarded by slotLock: detection holds it while it replaces handles and
+// product strings; the output thread holds it only to take its own
+// references. A device closes when the last reference goes, so a write in
+// progress always finishes on a live handle and detection never waits for it.
+extern std::mutex slotLock;
+extern std::array<HidShared, usbSlots> hidHandles;
+extern std::array<std::string, usbSlots> hidProducts;
+
+extern std::array<std::atomic<int>, usbSlots> hidPresent;  // 1 if >= s + 1 devices
+extern std::atomic<int> hidCount;       // light devices found by the last tick
+extern std::atomic<int> hidCountShown;  // count last opened and reported
+
+// The receiver: present flag (main thread writes) and a generation that
+// grows each time it appears, so the poller re-opens after a quick replug.
+extern std::atomic<int> remotePresent;
+extern std::atomic<int> remoteGeneration;
+
+// Product string of the older on/off light devices.
+inline constexpr const char* onOffProduct = "Lumivexor";
+
+// Notice colours.
+constexpr uint32_t noticeOrange = 0xFF8000;
+constexpr uint32_t noticeGreen = 0x00FF40;
+
+// Main thread, every 500 ms.
+void detectionTick();
+// The remote poller thread body; runs until *stop becomes true (forever
+// without one).
+void remotePoller(const std::atomic<bool>* stop = nullptr);
+
+// Closes every slot and forgets the counts and the receiver (start-up state).
+// For tests; no tick or poller may run meanwhile.
+void resetDeviceState();
+
+// ---- pure pieces -----------------------------------------------------------
+// The green status text: products joined by "+" (slot 0 always, slots 1..5
+// when open), " " and the connected text, plural when count > 1.
+std::string deviceStatusText(const std::array<std::string, usbSlots>& products,
+                             const std::array<bool, usbSlots>& open, int count,
+                             const std::string& connectedText, const std::string& language);
+// The plural rule by the first five characters of the language name:
+// "Русск"/"Украї" append "ы", "Белар" replaces the last character by "ы".
+std::string pluralText(const std::string& text, const std::string& language);
+// The key code of one receiver report: byte 1 if byte 0 = 1 and byte 2 = 3,
+// else 255.
+int remoteKeyFromReport(const uint8_t* report, int length);
+
+}  // namespace lv

@@ -1,0 +1,47 @@
+// The remote poller: reads the receiver's key reports into remoteKey.
+//
+// This thread owns the receiver's handle. Detection only publishes
+// remotePresent and remoteGeneration; the poller opens the receiver when a
+// new generation appears and closes it when the receiver goes. Reads wait at
+// most readWaitMs, so the thread notices changes and its stop flag promptly
+// and never sits in a read on a closed handle.
+#include <chrono>
+#include <thread>
+
+#include "devices/detection.h"
+
+namespace lv {
+
+namespace {
+constexpr int readWaitMs = 50;
+constexpr int reportBytes = 9;
+}  // namespace
+
+void remotePoller(const std::atomic<bool>* stop) {
+    HidHandle handle = nullptr;
+    int openedGeneration = 0;
+    uint8_t report[reportBytes];
+    while (!(stop && stop->load())) {
+        const int present = remotePresent.load();
+        const int generation = remoteGeneration.load();
+        if (present == 1 && generation != openedGeneration) {
+            hidCloseDevice(handle);
+            // One attempt per appearance, as detection opens once per change.
+            handle = hidOpenDevice(remoteProductId, remoteVendorId, anyVersion, 0);
+            openedGeneration = generation;
+        } else if (present != 1 && handle) {
+            hidCloseDevice(handle);
+            handle = nullptr;
+        }
+        if (!handle) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(readWaitMs));
+            continue;
+        }
+        const int n = hidReadReportTimeout(handle, report, reportBytes, readWaitMs);
+        if (n > 0) remoteKey = remoteKeyFromReport(report, n);
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    hidCloseDevice(handle);
+}
+
+}  // namespace lv
