@@ -1,0 +1,262 @@
+// The output thread and the remote poller over the simulated bus.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <random>
+#include <thread>
+
+#include "devices/detection.h"
+#include "devices/hid.h"
+#include "devices/hid_sim.h"
+#include "devices/output.h"
+#include "sim_fixture.h"
+
+namespace lv {
+namespace {
+
+using namespace std::chrono_literals;
+using Bytes = std::vector<uint8_t>;
+
+void publish(const std::array<int32_t, 18>& levels) {
+    {
+        std::lock_guard<std::mutex> g(levelsLock);
+        for (int i = 0; i < 18; ++i) pendingLevels[i] = levels[i];
+    }
+    levelsReady = 1;
+}
+
+std::array<int32_t, 18> ramp(int base) {
+    std::array<int32_t, 18> l{};
+    for (int i = 0; i < 18; ++i) l[i] = (base + i) % 255;
+    return l;
+}
+
+// Waits for a condition with a generous limit (never a speed assertion).
+template <typename F>
+bool eventually(F f, std::chrono::milliseconds limit = 10s) {
+    const auto end = std::chrono::steady_clock::now() + limit;
+    while (!f()) {
+        if (std::chrono::steady_clock::now() > end) return false;
+        std::this_thread::sleep_for(1ms);
+    }
+    return true;
+}
+
+std::vector<Bytes> bytesOf(int id) {
+    std::vector<Bytes> out;
+    for (auto& r : simWrittenReports(id)) out.push_back(r.bytes);
+    return out;
+}
+
+class OutputThread : public test::SimBus {
+protected:
+    void SetUp() override {
+        test::SimBus::SetUp();
+        for (int s = 0; s < usbSlots; ++s) usbEnabled[s] = 1;
+    }
+    void TearDown() override {
+        stopAll();
+        test::SimBus::TearDown();
+    }
+    void startOutput() { output_ = std::thread(outputThread, &stop_); }
+    void startPoller() { poller_ = std::thread(remotePoller, &stop_); }
+    void stopAll() {
+        stop_ = true;
+        if (output_.joinable()) output_.join();
+        if (poller_.joinable()) poller_.join();
+    }
+    std::atomic<bool> stop_{false};
+    std::thread output_;
+    std::thread poller_;
+};
+
+TEST_F(OutputThread, LevelReportsCarryModeOrEffectColour) {
+    const int dev = simPlugLightDevice("LED Bar");
+    detectionTick();
+    currentMode = 7;
+    startOutput();
+
+    publish(ramp(100));
+    ASSERT_TRUE(eventually([&] { return simWrittenCount(dev) == 3; }));
+    EXPECT_EQ(bytesOf(dev), (std::vector<Bytes>{{0, 7, 0, 100, 101, 102, 103, 104, 105},
+                                                {0, 7, 1, 106, 107, 108, 109, 110, 111},
+                                                {0, 7, 2, 112, 113, 114, 115, 116, 117}}));
+    for (int i = 0; i < 18; ++i) EXPECT_EQ(serialLevels[i].load(), 100 + i);
+
+    effectsActive = 1;
+    effectColour = 17;
+    publish(ramp(0));
+    ASSERT_TRUE(eventually([&] { return simWrittenCount(dev) == 6; }));
+    for (int k = 3; k < 6; ++k) EXPECT_EQ(bytesOf(dev)[k][1], 17);
+
+    effectsActive = 0;
+    expansion = 2.0f;
+    std::array<int32_t, 18> l{};
+    l[0] = 127;
+    l[1] = 300;
+    l[2] = -3;
+    publish(l);
+    ASSERT_TRUE(eventually([&] { return simWrittenCount(dev) == 9; }));
+    EXPECT_EQ(bytesOf(dev)[6], (Bytes{0, 7, 0, 64, 254, 0, 0, 0, 0}));
+    EXPECT_EQ(serialLevels[0].load(), 64);
+}
+
+TEST_F(OutputThread, SlotKindsAndEnableFlags) {
+    const int smd = simPlugLightDevice("Lumivexor");
+    const int dip = simPlugLightDevice("Lumivexor");
+    const int level = simPlugLightDevice("");  // empty product: a level device
+    const int off = simPlugLightDevice("LED Bar");
+    usbDipLeds[1] = 1;
+    usbEnabled[3] = 0;
+    onOffThreshold = 100;
+    detectionTick();
+    startOutput();
+
+    std::array<int32_t, 18> l{};
+    l.fill(99);
+    l[14] = 100;  // channels 15 and 16 on
+    l[15] = 200;
+    publish(l);
+    ASSERT_TRUE(eventually([&] { return simWrittenCount(level) == 3; }));
+    EXPECT_EQ(bytesOf(smd), (std::vector<Bytes>{{0, 0}, {0, 64}, {0, 176}}));
+    EXPECT_EQ(bytesOf(dip), (std::vector<Bytes>{{0, 0}, {0, 72}, {0, 136}}));
+    EXPECT_EQ(bytesOf(level)[2][0], 0);
+    EXPECT_EQ(simWrittenCount(off), 0u);
+
+    // Within a group, devices are served in slot order.
+    const auto a = simWrittenReports(smd)[0].at, b = simWrittenReports(dip)[0].at, c = simWrittenReports(level)[0].at;
+    EXPECT_LE(a, b);
+    EXPECT_LE(b, c);
+    EXPECT_LE(c, simWrittenReports(smd)[1].at);
+}
+
+TEST_F(OutputThread, ShutdownSwitchesOnOffDevicesOffOnce) {
+    const int smd = simPlugLightDevice("Lumivexor");
+    const int dip = simPlugLightDevice("Lumivexor");
+    const int level = simPlugLightDevice("LED Bar");
+    const int disabled = simPlugLightDevice("Lumivexor");
+    usbDipLeds[1] = 1;
+    usbEnabled[3] = 0;
+    detectionTick();
+    startOutput();
+
+    appRunning = 0;
+    ASSERT_TRUE(eventually([] { return appRunning.load() == 100; }));
+    std::this_thread::sleep_for(20ms);  // the thread goes on polling
+    const std::vector<Bytes> off{{0, 0}, {0, 64}, {0, 128}};
+    EXPECT_EQ(bytesOf(smd), off);
+    EXPECT_EQ(bytesOf(dip), off);
+    EXPECT_EQ(simWrittenCount(level), 0u);
+    EXPECT_EQ(simWrittenCount(disabled), 0u);
+
+    // After shutdown sets still curve into serialLevels but reach no device.
+    publish(ramp(50));
+    ASSERT_TRUE(eventually([] { return serialLevels[0].load() == 50; }));
+    EXPECT_EQ(simWrittenCount(level), 0u);
+    EXPECT_EQ(bytesOf(smd), off);
+}
+
+TEST_F(OutputThread, NewerSetMidWriteDropsStaleGroups) {
+    const int dev = simPlugLightDevice("LED Bar");
+    detectionTick();
+    // The producer stores a newer set while group 0 of the first is written.
+    std::atomic<int> writes{0};
+    simSetWriteHook([&](int, const uint8_t*, int) {
+        if (writes.fetch_add(1) == 0) publish(ramp(200));
+    });
+    startOutput();
+    publish(ramp(10));
+    ASSERT_TRUE(eventually([&] { return simWrittenCount(dev) == 4; }));
+    std::this_thread::sleep_for(20ms);
+    const auto got = bytesOf(dev);
+    ASSERT_EQ(got.size(), 4u);
+    EXPECT_EQ(got[0][2], 0);
+    EXPECT_EQ(got[0][3], 10);  // old set, group 0 only
+    for (int g = 0; g < 3; ++g) {
+        EXPECT_EQ(got[1 + g][2], g);
+        EXPECT_EQ(got[1 + g][3], (200 + 6 * g) % 255);
+    }
+    simSetWriteHook(nullptr);
+}
+
+TEST_F(OutputThread, HotPlugDuringWrites) {
+    startOutput();
+    std::atomic<bool> producing{true};
+    std::thread producer([&] {
+        for (int n = 0; producing.load(); ++n) {
+            publish(ramp(n));
+            std::this_thread::sleep_for(2ms);
+        }
+    });
+    std::mt19937 rng(42);
+    std::vector<int> plugged;
+    for (int round = 0; round < 60; ++round) {
+        const int count = static_cast<int>(rng() % 7);  // zero to six devices
+        while (static_cast<int>(plugged.size()) > count) {
+            const std::size_t k = rng() % plugged.size();
+            simUnplugDevice(plugged[k]);
+            plugged.erase(plugged.begin() + static_cast<long>(k));
+        }
+        while (static_cast<int>(plugged.size()) < count) {
+            const int id = simPlugLightDevice(rng() % 2 ? "Lumivexor" : "LED Bar");
+            simSetWriteDelay(id, std::chrono::microseconds(rng() % 300));
+            plugged.push_back(id);
+        }
+        detectionTick();
+        std::this_thread::sleep_for(std::chrono::milliseconds(rng() % 8));
+        if (rng() % 3 == 0) {
+            // Pulled mid-write, without a tick in between.
+            if (!plugged.empty()) {
+                simUnplugDevice(plugged.back());
+                plugged.pop_back();
+            }
+        }
+    }
+    // Settle on six devices; every one of them receives reports.
+    while (plugged.size() < 6) plugged.push_back(simPlugLightDevice("LED Bar"));
+    for (int id : plugged) simSetWriteDelay(id, 0us);
+    detectionTick();
+    for (int id : plugged) simClearWritten(id);
+    for (int id : plugged) EXPECT_TRUE(eventually([&] { return simWrittenCount(id) >= 3; })) << id;
+    producing = false;
+    producer.join();
+    stopAll();
+    resetDeviceState();
+    EXPECT_EQ(simOpenHandles(), 0);  // no handle leaked on the way
+}
+
+TEST_F(OutputThread, RemoteKeysThroughThePoller) {
+    startPoller();
+    int receiver = simPlugReceiver();
+    detectionTick();
+    ASSERT_TRUE(eventually([] { return simOpenHandles() == 1; }));
+
+    simInjectReport(receiver, {1, 0x14, 3, 0, 0, 0, 0, 0, 0});
+    ASSERT_TRUE(eventually([] { return remoteKey.load() == 20; }));
+    simInjectReport(receiver, {1, 0, 0, 0, 0, 0, 0, 0, 0});
+    ASSERT_TRUE(eventually([] { return remoteKey.load() == 255; }));
+    simInjectReport(receiver, {1, 0x14, 3, 0, 0, 0, 0, 0, 0});
+    ASSERT_TRUE(eventually([] { return remoteKey.load() == 20; }));
+    simInjectReport(receiver, {2, 0x14, 3, 0, 0, 0, 0, 0, 0});
+    ASSERT_TRUE(eventually([] { return remoteKey.load() == 255; }));
+
+    // Pulled: the poller lets go of its handle; a read error leaves the key.
+    simInjectReport(receiver, {1, 0x15, 3, 0, 0, 0, 0, 0, 0});
+    ASSERT_TRUE(eventually([] { return remoteKey.load() == 0x15; }));
+    simUnplugDevice(receiver);
+    detectionTick();
+    ASSERT_TRUE(eventually([] { return simOpenHandles() == 0; }));
+    EXPECT_EQ(remoteKey.load(), 0x15);
+
+    // Replugged: a new handle, keys flow again.
+    receiver = simPlugReceiver();
+    detectionTick();
+    ASSERT_TRUE(eventually([] { return simOpenHandles() == 1; }));
+    simInjectReport(receiver, {1, 0x07, 3, 0, 0, 0, 0, 0, 0});
+    ASSERT_TRUE(eventually([] { return remoteKey.load() == 7; }));
+    stopAll();
+    EXPECT_EQ(simOpenHandles(), 0);
+}
+
+}  // namespace
+}  // namespace lv
