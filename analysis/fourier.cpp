@@ -2,18 +2,31 @@
 //
 // Each stage reads one buffer and writes another, so no bit-reversal pass
 // is needed. The first stage reads the interleaved array directly, the
-// middle stages run on split real/imaginary buffers on the stack (the inner
-// loops run over contiguous floats and vectorise), and the last stage writes
-// the interleaved array back, scaled. An odd exponent ends with one radix-2
-// stage. Twiddles are computed in long double and stored as floats, which is
-// at least as accurate as a rotation recurrence.
+// middle stages run on split real/imaginary buffers on the stack (eight
+// butterflies at a time), and the last stage writes the interleaved array
+// back, scaled. An odd exponent ends with one radix-2 stage. Twiddles are
+// computed in long double and stored as floats, which is at least as
+// accurate as a rotation recurrence.
+//
+// On x86-64 the stages are compiled twice, for the baseline instruction set
+// and for AVX2, and the loader picks by the CPU; both give bit-identical
+// results (the same operations per element, and the file is compiled without
+// contraction into fused multiply-adds).
 #include "analysis/fourier.h"
 
 #include <array>
 #include <atomic>
 #include <cmath>
+#include <cstring>
 #include <mutex>
+#include <type_traits>
 #include <vector>
+
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+#define LV_FOURIER_CLONES __attribute__((target_clones("avx2", "default")))
+#else
+#define LV_FOURIER_CLONES
+#endif
 
 namespace lv {
 
@@ -130,6 +143,63 @@ inline void butterfly4(const In& in, const Out& out, int p, int q, int s, int n1
     }
 }
 
+// Stages with a small stride run along p (with the inner q loop unrolled),
+// so that they vectorise whatever the vector width; the others run along q.
+template <int stride, class In, class Out>
+inline void radix4AlongP(const In& in, const Out& out, int n1, const float* w) {
+    for (int p = 0; p < n1; ++p) {
+        for (int q = 0; q < stride; ++q) {
+            butterfly4<true>(in, out, p, q, stride, n1, w[p], w[n1 + p], w[2 * n1 + p],
+                             w[3 * n1 + p], w[4 * n1 + p], w[5 * n1 + p]);
+        }
+    }
+}
+
+// Split buffers to split buffers with a stride that is a multiple of 8:
+// eight butterflies at a time in explicit vectors (two SSE registers or one
+// AVX register each). Same operations per element as butterfly4.
+typedef float Vec8 __attribute__((vector_size(32)));
+
+inline Vec8 load8(const float* p) {
+    Vec8 v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+inline void store8(float* p, Vec8 v) { std::memcpy(p, &v, sizeof v); }
+
+inline void radix4Split8(const SplitIn& in, const SplitOut& out, int n1, int s, const float* w) {
+    const int quarter = s * n1;
+    for (int p = 0; p < n1; ++p) {
+        const float c1 = w[p], d1 = w[n1 + p], c2 = w[2 * n1 + p];
+        const float d2 = w[3 * n1 + p], c3 = w[4 * n1 + p], d3 = w[5 * n1 + p];
+        const float* ar = in.r + s * p;
+        const float* ai = in.i + s * p;
+        float* yr = out.r + 4 * s * p;
+        float* yi = out.i + 4 * s * p;
+        for (int q = 0; q < s; q += 8) {
+            const Vec8 aR = load8(ar + q), aI = load8(ai + q);
+            const Vec8 bR = load8(ar + quarter + q), bI = load8(ai + quarter + q);
+            const Vec8 cR = load8(ar + 2 * quarter + q), cI = load8(ai + 2 * quarter + q);
+            const Vec8 dR = load8(ar + 3 * quarter + q), dI = load8(ai + 3 * quarter + q);
+            const Vec8 apcR = aR + cR, apcI = aI + cI;
+            const Vec8 amcR = aR - cR, amcI = aI - cI;
+            const Vec8 bpdR = bR + dR, bpdI = bI + dI;
+            const Vec8 bmdR = bR - dR, bmdI = bI - dI;
+            const Vec8 t1r = amcR + bmdI, t1i = amcI - bmdR;
+            const Vec8 t2r = apcR - bpdR, t2i = apcI - bpdI;
+            const Vec8 t3r = amcR - bmdI, t3i = amcI + bmdR;
+            store8(yr + q, apcR + bpdR);
+            store8(yi + q, apcI + bpdI);
+            store8(yr + s + q, c1 * t1r - d1 * t1i);
+            store8(yi + s + q, c1 * t1i + d1 * t1r);
+            store8(yr + 2 * s + q, c2 * t2r - d2 * t2i);
+            store8(yi + 2 * s + q, c2 * t2i + d2 * t2r);
+            store8(yr + 3 * s + q, c3 * t3r - d3 * t3i);
+            store8(yi + 3 * s + q, c3 * t3i + d3 * t3r);
+        }
+    }
+}
+
 template <class In, class Out>
 void radix4Stage(const In& in, const Out& out, const Stage& st, const float* tw) {
     const int n1 = st.n / 4;
@@ -139,12 +209,10 @@ void radix4Stage(const In& in, const Out& out, const Stage& st, const float* tw)
         return;
     }
     const float* w = tw + st.twiddle;
-    if (s == 1) {    // first stage: run along p, twiddles from the tables
-        for (int p = 0; p < n1; ++p) {
-            butterfly4<true>(in, out, p, 0, 1, n1, w[p], w[n1 + p], w[2 * n1 + p],
-                             w[3 * n1 + p], w[4 * n1 + p], w[5 * n1 + p]);
-        }
-        return;
+    if (s == 1) return radix4AlongP<1>(in, out, n1, w);
+    if (s == 4) return radix4AlongP<4>(in, out, n1, w);
+    if constexpr (std::is_same_v<In, SplitIn> && std::is_same_v<Out, SplitOut>) {
+        if (s % 8 == 0) return radix4Split8(in, out, n1, s, w);
     }
     for (int p = 0; p < n1; ++p) {
         const float c1 = w[p], d1 = w[n1 + p], c2 = w[2 * n1 + p];
@@ -177,6 +245,39 @@ void swapParts(Complex* x, int n) {
     for (int k = 0; k < n; ++k) std::swap(x[k].re, x[k].im);
 }
 
+// All stages of one transform (see the top of the file for the two builds).
+LV_FOURIER_CLONES __attribute__((flatten)) void runPlan(const Plan& plan, Complex* x, float scale) {
+    const int n = plan.size;
+    alignas(64) float bufA[2][maxSize];
+    alignas(64) float bufB[2][maxSize];
+    const float* tw = plan.twiddles.data();
+    const ArrayOut result{x, scale};
+    if (plan.stageCount == 1) {
+        for (int k = 0; k < n; ++k) {
+            bufA[0][k] = x[k].re;
+            bufA[1][k] = x[k].im;
+        }
+        runStage(SplitIn{bufA[0], bufA[1]}, result, plan.stages[0], tw);
+        return;
+    }
+    // The buffers are named in every call (no swapped pointers), so the
+    // compiler sees that a stage's source and destination never overlap.
+    const SplitIn inA{bufA[0], bufA[1]}, inB{bufB[0], bufB[1]};
+    const SplitOut outA{bufA[0], bufA[1]}, outB{bufB[0], bufB[1]};
+    runStage(ArrayIn{x}, outA, plan.stages[0], tw);
+    const int last = plan.stageCount - 1;
+    for (int t = 1; t < last; ++t) {
+        if (t % 2 == 1)
+            runStage(inA, outB, plan.stages[t], tw);
+        else
+            runStage(inB, outA, plan.stages[t], tw);
+    }
+    if (last % 2 == 1)
+        runStage(inA, result, plan.stages[last], tw);
+    else
+        runStage(inB, result, plan.stages[last], tw);
+}
+
 }  // namespace
 
 int prepareFourier(int exponent) {
@@ -201,34 +302,12 @@ int fourierTransform(Complex* array, int inverse) {
         e = selectedExponent.load(std::memory_order_acquire);
     }
     const Plan& plan = plans[e];
-    const int n = plan.size;
     Complex* x = array + 1;
     // The inverse transform is the forward one with real and imaginary
     // parts swapped on the way in and out, without the scaling.
-    if (inverse) swapParts(x, n);
-    const float scale = inverse ? 1.0f : 1.0f / static_cast<float>(n);
-
-    alignas(64) float bufA[2][maxSize];
-    alignas(64) float bufB[2][maxSize];
-    const float* tw = plan.twiddles.data();
-    const ArrayOut result{x, scale};
-    if (plan.stageCount == 1) {
-        for (int k = 0; k < n; ++k) {
-            bufA[0][k] = x[k].re;
-            bufA[1][k] = x[k].im;
-        }
-        runStage(SplitIn{bufA[0], bufA[1]}, result, plan.stages[0], tw);
-    } else {
-        runStage(ArrayIn{x}, SplitOut{bufA[0], bufA[1]}, plan.stages[0], tw);
-        float (*src)[maxSize] = bufA;
-        float (*dst)[maxSize] = bufB;
-        for (int t = 1; t + 1 < plan.stageCount; ++t) {
-            runStage(SplitIn{src[0], src[1]}, SplitOut{dst[0], dst[1]}, plan.stages[t], tw);
-            std::swap(src, dst);
-        }
-        runStage(SplitIn{src[0], src[1]}, result, plan.stages[plan.stageCount - 1], tw);
-    }
-    if (inverse) swapParts(x, n);
+    if (inverse) swapParts(x, plan.size);
+    runPlan(plan, x, inverse ? 1.0f : 1.0f / static_cast<float>(plan.size));
+    if (inverse) swapParts(x, plan.size);
     return 0;
 }
 
