@@ -11,10 +11,12 @@ void fillBins(const int16_t* frames, BinArray& left, BinArray& right) {
     }
 }
 
-int storeSampleBlock(const void* buffer, int /*byteCount*/) {
+int storeSampleBlock(const void* buffer, int byteCount) {
+    // A shorter block (another capture format) would be read past its end.
+    if (buffer == nullptr || byteCount < blockBytes) return 0;
     std::unique_lock<std::mutex> lock(sampleLock, std::try_to_lock);
     if (!lock.owns_lock()) return 0;   // the analysis is transforming: drop
-    if (sampleReady.load() != 0 || buffer == nullptr) return 0;
+    if (sampleReady.load() != 0) return 0;   // previous block not consumed: drop
     // Little-endian 16-bit samples, read byte by byte so that neither the
     // host's byte order nor the buffer's alignment matters.
     const auto* b = static_cast<const unsigned char*>(buffer);

@@ -19,8 +19,8 @@ void fillBins(const int16_t* frames, BinArray& left, BinArray& right);
 // when the analysis has consumed the previous block (sampleReady = 0) and
 // buffer is not null, copies 1024 s16le stereo frames (4096 bytes) into
 // leftBins/rightBins and sets sampleReady = 1. Otherwise the block is
-// dropped. byteCount is not used: the buffer must hold a whole block.
-// Returns 0.
+// dropped, and so is a block shorter than 4096 bytes (byteCount): only the
+// first 4096 bytes of a longer one are used. Returns 0.
 int storeSampleBlock(const void* buffer, int byteCount);
 
 }  // namespace lv
