@@ -190,3 +190,17 @@ TEST_F(SimBus, ReceiverPresenceAndIndicator) {
 
 }  // namespace
 }  // namespace lv
+
+namespace lv {
+namespace {
+
+// The platform back end answers sensibly on a machine without our devices.
+TEST(HidapiBackend, NoLightDevicesAttached) {
+    hidBind();
+    EXPECT_EQ(hidDevicePresent(lightProductId, lightVendorId, anyVersion, 5), 0);
+    EXPECT_EQ(hidOpenDevice(lightProductId, lightVendorId, anyVersion, 5), nullptr);
+    useSimulatedHid();
+}
+
+}  // namespace
+}  // namespace lv
