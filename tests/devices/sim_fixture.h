@@ -64,6 +64,11 @@ class SimBus : public ::testing::Test {
 protected:
     void SetUp() override {
         resetState();
+        // resetState leaves the translated texts alone; start from the
+        // built-in ones.
+        noDeviceText.set("Устройство не обнаружено");
+        hidConnectedText.set("Подключено HID устройство");
+        connectionTitle.set("Соединение");
         useSimulatedHid();
         simResetBus();
         resetDeviceState();
