@@ -51,7 +51,8 @@ std::string hidProductString(HidHandle handle);
 // the device delivers one. Bytes read; 0 on a null handle or buffer, a
 // length of 0 or less, or an error.
 int hidReadReport(HidHandle handle, uint8_t* buffer, int length);
-// As hidReadReport, but gives up after timeoutMs milliseconds (result 0).
+// As hidReadReport, but gives up after timeoutMs milliseconds (result 0);
+// a negative time-out only takes a report that is already waiting.
 int hidReadReportTimeout(HidHandle handle, uint8_t* buffer, int length, int timeoutMs);
 // Writes one whole output report. Bytes written; 0 on a null handle or
 // buffer, a length of 0 or less, or an error.
