@@ -174,6 +174,15 @@ void resetState() {
 
     effectColour = 0;
     onOffDevicePresent = 0;
+
+    openFileTitle.set("Открыть файл");
+    effectFileFilter.set("Файлы эффектов (*.sdu)|*.sdu");
+    errorTitle.set("Ошибка!");
+    effectFileError.set("Файл (*.sdu) не прочитан");
+    channelWord.set("канал");
+    connectionTitle.set("Соединение");
+    noDeviceText.set("Устройство не обнаружено");
+    hidConnectedText.set("Подключено HID устройство");
 }
 
 }  // namespace lv
