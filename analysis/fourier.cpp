@@ -9,9 +9,9 @@
 // accurate as a rotation recurrence.
 //
 // On x86-64 the stages are compiled twice, for the baseline instruction set
-// and for AVX2, and the loader picks by the CPU; both give bit-identical
-// results (the same operations per element, and the file is compiled without
-// contraction into fused multiply-adds).
+// and for AVX2, and the first transform picks by the CPU. Both give
+// bit-identical results (the same operations per element, and the file is
+// compiled without contraction into fused multiply-adds).
 #include "analysis/fourier.h"
 
 #include <array>
@@ -22,10 +22,8 @@
 #include <type_traits>
 #include <vector>
 
-#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
-#define LV_FOURIER_CLONES __attribute__((target_clones("avx2", "default")))
-#else
-#define LV_FOURIER_CLONES
+#if defined(__x86_64__) && defined(__GNUC__)
+#define LV_FOURIER_AVX2 1
 #endif
 
 namespace lv {
@@ -246,7 +244,7 @@ void swapParts(Complex* x, int n) {
 }
 
 // All stages of one transform (see the top of the file for the two builds).
-LV_FOURIER_CLONES __attribute__((flatten)) void runPlan(const Plan& plan, Complex* x, float scale) {
+inline __attribute__((always_inline)) void runPlan(const Plan& plan, Complex* x, float scale) {
     const int n = plan.size;
     alignas(64) float bufA[2][maxSize];
     alignas(64) float bufB[2][maxSize];
@@ -292,7 +290,27 @@ int fourierSize() {
     return e == 0 ? 0 : 1 << e;
 }
 
-int fourierTransform(Complex* array, int inverse) {
+namespace {
+
+__attribute__((flatten)) void runPlanBaseline(const Plan& plan, Complex* x, float scale) { runPlan(plan, x, scale); }
+
+using PlanRunner = void (*)(const Plan&, Complex*, float);
+
+#ifdef LV_FOURIER_AVX2
+__attribute__((target("avx2"), flatten)) void runPlanAvx2(const Plan& plan, Complex* x, float scale) {
+    runPlan(plan, x, scale);
+}
+// Chosen at the first transform, not by the loader, so that it also works
+// in sanitizer builds (whose runtime must start before any of our code).
+PlanRunner fastestRunner() {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2") ? runPlanAvx2 : runPlanBaseline;
+}
+#else
+PlanRunner fastestRunner() { return runPlanBaseline; }
+#endif
+
+int transform(Complex* array, int inverse, PlanRunner run) {
     int e = selectedExponent.load(std::memory_order_acquire);
     if (e == 0) {
         std::call_once(planBuilt[maxFourierExponent],
@@ -306,9 +324,18 @@ int fourierTransform(Complex* array, int inverse) {
     // The inverse transform is the forward one with real and imaginary
     // parts swapped on the way in and out, without the scaling.
     if (inverse) swapParts(x, plan.size);
-    runPlan(plan, x, inverse ? 1.0f : 1.0f / static_cast<float>(plan.size));
+    run(plan, x, inverse ? 1.0f : 1.0f / static_cast<float>(plan.size));
     if (inverse) swapParts(x, plan.size);
     return 0;
 }
+
+}  // namespace
+
+int fourierTransform(Complex* array, int inverse) {
+    static const PlanRunner run = fastestRunner();
+    return transform(array, inverse, run);
+}
+
+int fourierTransformBaseline(Complex* array, int inverse) { return transform(array, inverse, runPlanBaseline); }
 
 }  // namespace lv

@@ -28,4 +28,9 @@ int fourierSize();
 // allocates; several threads may transform different arrays at once.
 int fourierTransform(Complex* array, int inverse);
 
+// The same transform built for the baseline instruction set only (where
+// fourierTransform may use wider vectors). Gives bit-identical results; for
+// tests and benchmarks.
+int fourierTransformBaseline(Complex* array, int inverse);
+
 }  // namespace lv

@@ -38,6 +38,20 @@ void oursForward(benchmark::State& state) {
     }
 }
 
+// The build for the baseline instruction set (SSE2 on x86-64), for
+// reference: fourierTransform picks AVX2 where the CPU has it.
+void oursBaselineForward(benchmark::State& state) {
+    lv::prepareFourier(10);
+    const lv::BinArray input = testBlock();
+    lv::BinArray x;
+    for (auto _ : state) {
+        x = input;
+        lv::fourierTransformBaseline(x.data(), 0);
+        benchmark::DoNotOptimize(x.data());
+        benchmark::ClobberMemory();
+    }
+}
+
 void fftwForward(benchmark::State& state) {
     auto* buf = static_cast<fftwf_complex*>(fftwf_malloc(sizeof(fftwf_complex) * n));
     fftwf_plan plan = fftwf_plan_dft_1d(n, buf, buf, FFTW_FORWARD, FFTW_MEASURE);
@@ -59,6 +73,7 @@ void fftwForward(benchmark::State& state) {
 }
 
 BENCHMARK(oursForward);
+BENCHMARK(oursBaselineForward);
 BENCHMARK(fftwForward);
 
 // Console output as usual, plus the time per iteration of each run.
