@@ -1,0 +1,141 @@
+#include "app/headless_startup.h"
+
+#include <unistd.h>
+
+#include <QCoreApplication>
+#include <QTimer>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <thread>
+
+#include "analysis/analysis_thread.h"
+#include "analysis/capture.h"
+#include "analysis/fourier.h"
+#include "analysis/sample_handoff.h"
+#include "app/headless_instance.h"
+#include "app/headless_signals.h"
+#include "app/headless_terminal.h"
+#include "app/hooks.h"
+#include "app/settings.h"
+#include "app/state.h"
+#include "devices/detection.h"
+#include "devices/hid.h"
+#include "devices/output.h"
+#include "devices/serial.h"
+#include "effects/effect_file.h"
+#include "effects/player.h"
+
+namespace lv {
+namespace {
+
+constexpr const char* settingsFile = "settings.ini";
+constexpr uint32_t nameColour = 0x00B4FF;   // RGB(0, 180, 255)
+
+[[noreturn]] void finalExit() {
+    stopAudio();
+    finishPreview();
+    std::fflush(stdout);
+    std::fflush(stderr);
+    // Worker threads are never joined; they end with the process.
+    std::_Exit(0);
+}
+
+// Chooses the sound source; true when it is the sound server (whose absence
+// at start-up is worth retrying).
+bool chooseInput(const HeadlessOptions& options) {
+    if (!options.hasInput) {
+        useAudioBackend(platformAudioBackend(), options.source);
+        return true;
+    }
+    if (options.input == "-")
+        useAudioBackend(stdinAudioBackend());
+    else
+        useAudioBackend(fileAudioBackend(), options.input);
+    return false;
+}
+
+void startThreads() {
+    std::thread(analysisThread, nullptr).detach();
+    std::thread(outputThread, nullptr).detach();
+    std::thread(effectPlayer, nullptr).detach();
+    std::thread(remotePoller, nullptr).detach();
+}
+
+// What the window's main loop does when the effects start or end: the
+// effect's name is shown, and afterwards the device status comes back.
+void watchEffects() {
+    static int seen = 0;
+    const int now = effectsActive.load();
+    if (now == seen) return;
+    seen = now;
+    if (now == 1)
+        notify(effectName.get(), nameColour);
+    else
+        deviceRefresh.store(1);
+}
+
+}  // namespace
+
+void runEngine(const HeadlessOptions& options) {
+    hidBind();
+    if (!acquireInstanceLock(instanceLockPath())) std::_Exit(0);
+
+    installTerminalHooks(!options.quiet && isatty(STDOUT_FILENO) && std::getenv("TERM") &&
+                         std::string(std::getenv("TERM")) != "dumb");
+    readSettings(settingsFile);
+
+    prepareFourier(10);
+    setupAudioFormat(2, 10, 44100, 16, 2);
+    const bool fromServer = chooseInput(options);
+    if (startAudio(2, 0, storeSampleBlock) != audioOk && !fromServer)
+        std::fprintf(stderr, "lumivexor: cannot read sound from '%s'; running without sound\n",
+                     options.input.c_str());
+
+    buildEffectList();
+    selectEffectItem(effectName.get());
+    notify(noDeviceText.get(), noticeOrange);
+    sampleReady.store(1);   // capture delivers once the analysis took this first block
+
+    int argc = 1;
+    char name[] = "lumivexor";
+    char* argv[] = {name, nullptr};
+    QCoreApplication app(argc, argv);
+
+    QTimer frameTimer;
+    frameTimer.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&frameTimer, &QTimer::timeout, [] {
+        serialTick();
+        watchEffects();
+        if (keepRunning.load() == 0) finalExit();   // an exit command has saved already
+    });
+    frameTimer.start(24);
+    QTimer detectionTimer;
+    QObject::connect(&detectionTimer, &QTimer::timeout, [] { detectionTick(); });
+    detectionTimer.start(500);
+    QTimer previewTimer;
+    QObject::connect(&previewTimer, &QTimer::timeout, [] { redrawPreview(); });
+    if (!options.quiet) previewTimer.start(40);
+    // The sound server may come up after us (autostart at login): keep
+    // trying to start the capture until it runs.
+    QTimer captureRetry;
+    QObject::connect(&captureRetry, &QTimer::timeout, [&captureRetry] {
+        if (captureState.load() == 1 || startAudio(2, 0, storeSampleBlock) == audioOk) captureRetry.stop();
+    });
+    if (fromServer && captureState.load() != 1) captureRetry.start(2000);
+
+    loadEffect(effectName.get(), true);
+    startThreads();
+    openDataPort(portName.get());
+
+    installExitSignals(&app, [] {
+        saveSettings(settingsFile);
+        appRunning.store(0);
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));   // devices switch off
+        finalExit();
+    });
+    app.exec();
+    finalExit();
+}
+
+}  // namespace lv

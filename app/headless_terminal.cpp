@@ -1,0 +1,129 @@
+#include "app/headless_terminal.h"
+
+#include <atomic>
+#include <cstdio>
+#include <mutex>
+
+#include "app/hooks.h"
+#include "app/state.h"
+
+namespace lv {
+namespace {
+
+std::mutex outputLock;                       // keeps lines whole across threads
+std::array<std::atomic<int>, 18> shownLevels{};
+std::atomic<int> remoteShown{0};
+std::atomic<unsigned> changes{1};            // bumped by every hook that alters the line
+bool previewOn = false;
+unsigned drawnChanges = 0;
+PreviewState drawnState;
+bool lineDrawn = false;
+
+std::string colour(uint32_t rgb) {
+    return "\033[38;2;" + std::to_string((rgb >> 16) & 0xFF) + ";" + std::to_string((rgb >> 8) & 0xFF) +
+           ";" + std::to_string(rgb & 0xFF) + "m";
+}
+
+// Caller holds outputLock.
+void clearLine() {
+    if (lineDrawn) std::fputs("\r\033[K", stdout);
+    lineDrawn = false;
+}
+
+void noticeLine(const std::string& text, uint32_t rgb) {
+    std::lock_guard<std::mutex> g(outputLock);
+    if (previewOn) {
+        clearLine();
+        std::fputs((colour(rgb) + text + "\033[0m\n").c_str(), stdout);
+        changes.fetch_add(1);
+    } else {
+        std::fputs((text + "\n").c_str(), stdout);
+    }
+    std::fflush(stdout);
+}
+
+void onNotice(const std::string& text, uint32_t rgb) {
+    noticeLine(text, rgb);
+}
+
+void onName(const std::string& text, uint32_t rgb, int) {
+    noticeLine(text, rgb);
+}
+
+void onError(const std::string& title, const std::string& text) {
+    std::lock_guard<std::mutex> g(outputLock);
+    if (previewOn) {
+        clearLine();
+        std::fflush(stdout);
+        changes.fetch_add(1);
+    }
+    std::fprintf(stderr, "%s %s\n", title.c_str(), text.c_str());
+    std::fflush(stderr);
+}
+
+void onLevels(const int32_t* levels) {
+    bool changed = false;
+    for (int k = 0; k < 18; ++k)
+        if (shownLevels[k].exchange(levels[k], std::memory_order_relaxed) != levels[k]) changed = true;
+    if (changed) changes.fetch_add(1, std::memory_order_relaxed);
+}
+
+void onRemote(int present) {
+    remoteShown.store(present);
+    changes.fetch_add(1);
+}
+
+}  // namespace
+
+std::string previewLine(const PreviewState& s) {
+    static const char* const glyphs[9] = {" ", "▁", "▂", "▃", "▄", "▅", "▆", "▇", "█"};
+    static const char* const stages[3] = {"music", "background", "effects"};
+    std::string line;
+    line.reserve(18 * 24 + 64);
+    for (int k = 0; k < 18; ++k) {
+        int level = s.levels[k] < 0 ? 0 : (s.levels[k] > 254 ? 254 : s.levels[k]);
+        const int step = (level * 8 + 253) / 254;   // any light shows at least the lowest bar
+        line += colour(uint32_t(channelRed[k]) << 16 | uint32_t(channelGreen[k]) << 8 | uint32_t(channelBlue[k]));
+        line += glyphs[step];
+    }
+    line += "\033[0m ";
+    line += stages[s.stage < 0 || s.stage > 2 ? 0 : s.stage];
+    line += " | mode " + std::to_string(s.mode);
+    if (s.remote) line += " | remote";
+    return line;
+}
+
+void installTerminalHooks(bool preview) {
+    previewOn = preview;
+    hooks.showNotice = onNotice;
+    hooks.showName = onName;
+    hooks.errorBox = onError;
+    hooks.refreshIndicator = onLevels;
+    hooks.setRemoteIndicator = onRemote;
+}
+
+void redrawPreview() {
+    if (!previewOn) return;
+    PreviewState s;
+    for (int k = 0; k < 18; ++k) s.levels[k] = shownLevels[k].load(std::memory_order_relaxed);
+    s.stage = effectsActive.load() ? 2 : (backgroundActive.load() ? 1 : 0);
+    s.mode = currentMode.load();
+    s.remote = remoteShown.load() != 0;
+    const unsigned now = changes.load();
+    std::lock_guard<std::mutex> g(outputLock);
+    if (lineDrawn && now == drawnChanges && s.stage == drawnState.stage && s.mode == drawnState.mode) return;
+    drawnChanges = now;
+    drawnState = s;
+    std::fputs(("\r" + previewLine(s) + "\033[K").c_str(), stdout);
+    std::fflush(stdout);
+    lineDrawn = true;
+}
+
+void finishPreview() {
+    std::lock_guard<std::mutex> g(outputLock);
+    if (lineDrawn) std::fputs("\n", stdout);
+    lineDrawn = false;
+    std::fflush(stdout);
+}
+
+}  // namespace lv

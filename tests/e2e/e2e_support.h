@@ -1,0 +1,109 @@
+// Support for the end-to-end tests: child processes, a private PulseAudio
+// daemon, a pseudo-terminal that collects serial frames, generated music.
+#pragma once
+
+#include <sys/types.h>
+
+#include <array>
+#include <atomic>
+#include <chrono>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace e2e {
+
+using Clock = std::chrono::steady_clock;
+
+// A child process; killed (SIGKILL) and reaped when the object goes unless
+// it was waited for.
+class Child {
+public:
+    Child() = default;
+    Child(const std::vector<std::string>& argv, const std::vector<std::string>& env,
+          const std::string& workDir, const std::string& outputFile);
+    Child(Child&& o) noexcept : pid_(o.pid_) { o.pid_ = -1; }
+    Child& operator=(Child&& o) noexcept;
+    ~Child();
+    pid_t pid() const { return pid_; }
+    bool running() const { return pid_ > 0; }
+    void signal(int sig) const;
+    // Waits at most `limit`; the exit code, 128 + signal, or -1 on time-out.
+    int wait(std::chrono::milliseconds limit);
+
+private:
+    pid_t pid_ = -1;
+};
+
+// Runs a command to its end (at most `limit`); its exit code or -1.
+int run(const std::vector<std::string>& argv, const std::vector<std::string>& env,
+        std::chrono::milliseconds limit = std::chrono::seconds(20));
+
+// A scratch folder, removed with everything in it at the end.
+class ScratchDir {
+public:
+    ScratchDir();
+    ~ScratchDir();
+    const std::string& path() const { return path_; }
+
+private:
+    std::string path_;
+};
+
+// A PulseAudio daemon of our own: a null sink whose monitor is remapped as
+// the default source, on a unix socket in dir.
+class PulseDaemon {
+public:
+    explicit PulseDaemon(const std::string& dir);
+    bool start();   // waits until it answers
+    void kill();    // by its PID
+    // Environment entries that point clients at this daemon.
+    std::vector<std::string> clientEnv() const;
+    int recordStreams() const;   // source outputs (record streams) attached
+
+private:
+    std::string dir_;
+    Child daemon_;
+};
+
+// One serial frame: the 18 channel bytes and the tail byte.
+struct Frame {
+    Clock::time_point at;
+    std::array<int, 18> levels;
+    int tail;
+};
+
+// A pseudo-terminal whose master side collects 20-byte frames on a thread.
+class FrameCollector {
+public:
+    FrameCollector();
+    ~FrameCollector();
+    const std::string& slavePath() const { return slavePath_; }
+    std::vector<Frame> frames() const;
+    size_t count() const;
+    int badFrames() const { return bad_.load(); }   // a marker missing after 19 bytes
+
+private:
+    void loop();
+    int master_ = -1;
+    int slave_ = -1;
+    std::string slavePath_;
+    std::atomic<bool> stop_{false};
+    std::atomic<int> bad_{0};
+    mutable std::mutex m_;
+    std::vector<Frame> frames_;
+    std::thread thread_;
+};
+
+// One section of the generated music file.
+struct Section {
+    double seconds;
+    bool music;   // false: digital silence
+};
+
+// Writes a 44100 Hz 16-bit stereo WAV: chords that change every half second
+// with a beat, and digital silence where a section says so.
+bool writeMusic(const std::string& path, const std::vector<Section>& sections);
+
+}  // namespace e2e
