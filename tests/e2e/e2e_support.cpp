@@ -4,7 +4,6 @@
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
-#include <sndfile.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -226,47 +225,6 @@ std::vector<Frame> FrameCollector::frames() const {
 size_t FrameCollector::count() const {
     std::lock_guard<std::mutex> g(m_);
     return frames_.size();
-}
-
-bool writeMusic(const std::string& path, const std::vector<Section>& sections) {
-    constexpr int rate = 44100;
-    SF_INFO info{};
-    info.samplerate = rate;
-    info.channels = 2;
-    info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
-    SNDFILE* f = sf_open(path.c_str(), SFM_WRITE, &info);
-    if (!f) return false;
-    // Four chords (C, Am, F, G), a new one every half second, a bass beat
-    // on every quarter second.
-    const double chords[4][3] = {{261.6, 329.6, 392.0}, {220.0, 261.6, 329.6},
-                                 {174.6, 220.0, 261.6}, {196.0, 246.9, 293.7}};
-    std::vector<short> frames;
-    double t = 0;
-    for (const Section& s : sections) {
-        const long n = std::lround(s.seconds * rate);
-        for (long i = 0; i < n; ++i, t += 1.0 / rate) {
-            double l = 0, r = 0;
-            if (s.music) {
-                const auto& c = chords[static_cast<int>(t * 2) % 4];
-                const double beat = std::fmod(t, 0.25);
-                const double env = 0.5 + 0.5 * std::exp(-beat * 12);
-                for (int k = 0; k < 3; ++k) {
-                    const double v = std::sin(2 * M_PI * c[k] * t) * env / 4;
-                    l += v;
-                    r += k == 1 ? v * 0.6 : v;
-                }
-                const double bass = std::sin(2 * M_PI * 55 * t) * std::exp(-beat * 20) * 0.2;
-                const double hat = std::sin(2 * M_PI * 6000 * t) * std::exp(-beat * 60) * 0.1;
-                l += bass + hat;
-                r += bass - hat;
-            }
-            frames.push_back(static_cast<short>(std::lround(l * 32767 * 0.9)));
-            frames.push_back(static_cast<short>(std::lround(r * 32767 * 0.9)));
-        }
-    }
-    const sf_count_t written = sf_writef_short(f, frames.data(), static_cast<sf_count_t>(frames.size() / 2));
-    sf_close(f);
-    return written == static_cast<sf_count_t>(frames.size() / 2);
 }
 
 }  // namespace e2e

@@ -96,14 +96,4 @@ private:
     std::thread thread_;
 };
 
-// One section of the generated music file.
-struct Section {
-    double seconds;
-    bool music;   // false: digital silence
-};
-
-// Writes a 44100 Hz 16-bit stereo WAV: chords that change every half second
-// with a beat, and digital silence where a section says so.
-bool writeMusic(const std::string& path, const std::vector<Section>& sections);
-
 }  // namespace e2e

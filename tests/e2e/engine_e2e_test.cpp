@@ -12,6 +12,7 @@
 #include <sstream>
 
 #include "e2e_support.h"
+#include "tools/test_music.h"
 
 namespace {
 
@@ -137,9 +138,9 @@ TEST(HeadlessEngine, MusicPausesEffectsServerRestartAndExit) {
     // Music A, a short gap (the background light, no effects), music B, a
     // long silence (background, then effects), music C.
     const std::string song = dir + "/song.wav";
-    ASSERT_TRUE(e2e::writeMusic(song, {{3.0, true}, {1.2, false}, {2.0, true}, {5.5, false}, {3.0, true}}));
+    ASSERT_TRUE(lv::media::writeMusic(song, {{3.0, true}, {1.2, false}, {2.0, true}, {5.5, false}, {3.0, true}}));
     const std::string tune = dir + "/tune.wav";
-    ASSERT_TRUE(e2e::writeMusic(tune, {{5.0, true}}));
+    ASSERT_TRUE(lv::media::writeMusic(tune, {{5.0, true}}));
 
     e2e::FrameCollector serial;
     ASSERT_FALSE(serial.slavePath().empty());
