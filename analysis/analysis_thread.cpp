@@ -12,6 +12,7 @@
 namespace lv {
 
 void analysisThread(const std::atomic<bool>* stop) {
+    nameThisThread("lv-analysis");
     // The program prepares the transform before it starts the thread; do it
     // here as well should that have been missed.
     if (fourierSize() != 1 << maxFourierExponent) prepareFourier(maxFourierExponent);
@@ -39,7 +40,7 @@ void analysisThread(const std::atomic<bool>* stop) {
             std::lock_guard<std::mutex> hold(levelsLock);
             if (result.publish) pendingLevels = result.outputOrder;
         }
-        levelsReady.store(1);
+        signalLevelsReady();
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
 }

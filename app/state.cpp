@@ -1,6 +1,10 @@
 #include "app/state.h"
 
+#include <pthread.h>
+
+#include <chrono>
 #include <cmath>
+#include <condition_variable>
 
 namespace lv {
 
@@ -24,6 +28,25 @@ std::mutex levelsLock;
 ChannelLevels pendingLevels{};
 std::atomic<int> levelsReady{0};
 AtomicLevels serialLevels{};
+
+namespace {
+// Wakes the output thread when a set arrives, so that it need not poll.
+std::mutex levelsWakeLock;
+std::condition_variable levelsWake;
+}  // namespace
+
+void signalLevelsReady() {
+    {
+        std::lock_guard<std::mutex> g(levelsWakeLock);
+        levelsReady.store(1);
+    }
+    levelsWake.notify_one();
+}
+
+void waitForLevels(int timeoutMs) {
+    std::unique_lock<std::mutex> g(levelsWakeLock);
+    levelsWake.wait_for(g, std::chrono::milliseconds(timeoutMs), [] { return levelsReady.load() == 1; });
+}
 
 std::atomic<uint8_t> currentMode{1};
 SharedText languageName{"Русский"};
@@ -104,6 +127,8 @@ struct TableInit {
     TableInit() { resetState(); }
 } tableInit;
 }  // namespace
+
+void nameThisThread(const char* name) { pthread_setname_np(pthread_self(), name); }
 
 void resetState() {
     appRunning = 1;

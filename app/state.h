@@ -76,6 +76,13 @@ extern ChannelLevels pendingLevels;
 extern std::atomic<int> levelsReady;        // 1 = a new set waits; output clears it
 extern AtomicLevels serialLevels;           // levels the serial frame timer sends
 
+// A producer calls this after copying its set into pendingLevels: sets
+// levelsReady and wakes the output thread at once.
+void signalLevelsReady();
+// The output thread sleeps here between sets: returns when levelsReady is 1
+// or after timeoutMs.
+void waitForLevels(int timeoutMs);
+
 // ---- values backed by the settings file -----------------------------------
 extern std::atomic<uint8_t> currentMode;    // display mode 0..29
 extern SharedText languageName;
@@ -145,6 +152,9 @@ extern SharedText channelWord;
 extern SharedText connectionTitle;
 extern SharedText noDeviceText;
 extern SharedText hidConnectedText;
+
+// Names the calling thread as top and debuggers show it (at most 15 bytes).
+void nameThisThread(const char* name);
 
 // Puts every value above back to its start-up value (the tests use it to
 // start each case from a fresh process state).

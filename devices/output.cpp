@@ -91,6 +91,7 @@ void switchOff(SlotView& slots) {
 }  // namespace
 
 void outputThread(const std::atomic<bool>* stop) {
+    nameThisThread("lv-output");
     ChannelLevels snapshot{};
     ChannelLevels check{};
     SlotView slots;
@@ -101,7 +102,9 @@ void outputThread(const std::atomic<bool>* stop) {
             sendSet(snapshot, check, slots);
             if (std::memcmp(check.data(), snapshot.data(), channelCount * sizeof(int32_t)) == 0) break;
         }
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        // Producers wake us as soon as they publish; the time-out only bounds
+        // how late a shutdown or a stop request is noticed.
+        waitForLevels(10);
         int expected = 0;
         if (appRunning.load() == 0) {
             switchOff(slots);

@@ -8,6 +8,7 @@
 #include <chrono>
 #include <thread>
 
+#include "app/state.h"
 #include "devices/detection.h"
 
 namespace lv {
@@ -18,6 +19,7 @@ constexpr int reportBytes = 9;
 }  // namespace
 
 void remotePoller(const std::atomic<bool>* stop) {
+    nameThisThread("lv-remote");
     HidHandle handle = nullptr;
     int openedGeneration = 0;
     uint8_t report[reportBytes];

@@ -70,7 +70,7 @@ int playLevelLine(const std::string& line) {
         std::lock_guard<std::mutex> g(levelsLock);
         pendingLevels = effectLevels;
     }
-    levelsReady = 1;
+    signalLevelsReady();
     return holdTimeMs(effectSpeed.load(), scriptSpeed.load());
 }
 
@@ -148,6 +148,7 @@ int effectPlayerStep() {
 }
 
 void effectPlayer(const std::atomic<bool>* stop) {
+    nameThisThread("lv-effects");
     while (!stopped(stop)) {
         const int ms = effectPlayerStep();
         if (ms > 0) sleepUnlessStopped(ms, stop);
