@@ -33,7 +33,7 @@ void analysisThread(const std::atomic<bool>* stop) {
                                                newBlock ? &rightBins : nullptr);
         if (newBlock) sampleReady.store(0);
         backgroundActive.store(state.backgroundActive);
-        effectsActive.store(state.effectsActive);
+        setEffectsActive(state.effectsActive);
 
         if (result.publish) indicate(state.channelOut.data());
         {

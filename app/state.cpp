@@ -30,10 +30,26 @@ std::atomic<int> levelsReady{0};
 AtomicLevels serialLevels{};
 
 namespace {
-// Wakes the output thread when a set arrives, so that it need not poll.
+// Wake-ups, so that the output thread and the idle effect player need not
+// poll.
 std::mutex levelsWakeLock;
 std::condition_variable levelsWake;
+std::mutex effectsWakeLock;
+std::condition_variable effectsWake;
 }  // namespace
+
+void setEffectsActive(int value) {
+    {
+        std::lock_guard<std::mutex> g(effectsWakeLock);
+        effectsActive.store(value);
+    }
+    if (value == 1) effectsWake.notify_all();
+}
+
+void waitForEffects(int timeoutMs) {
+    std::unique_lock<std::mutex> g(effectsWakeLock);
+    effectsWake.wait_for(g, std::chrono::milliseconds(timeoutMs), [] { return effectsActive.load() == 1; });
+}
 
 void signalLevelsReady() {
     {

@@ -57,6 +57,11 @@ extern std::atomic<int> appRunning;         // 1 running, 0 shutting down, 100 d
 extern std::atomic<int> keepRunning;        // main loop goes on while 1
 extern std::atomic<int> effectsActive;      // written only by the analysis
 extern std::atomic<int> backgroundActive;   // written only by the analysis
+// The analysis stores effectsActive through this, which wakes the effect
+// player when effects begin; the idle player waits in waitForEffects (it
+// returns when effectsActive is 1 or after timeoutMs).
+void setEffectsActive(int value);
+void waitForEffects(int timeoutMs);
 extern std::atomic<int> effectStepRequest;  // 1 next effect, 2 previous effect
 extern std::atomic<int> deviceRefresh;      // 1 = re-open devices at the next detection tick
 extern std::atomic<int> remoteKey;          // last remote key code, 255 = none

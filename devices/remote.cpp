@@ -15,6 +15,7 @@ namespace lv {
 
 namespace {
 constexpr int readWaitMs = 50;
+constexpr int idleWaitMs = 100;
 constexpr int reportBytes = 9;
 }  // namespace
 
@@ -36,7 +37,9 @@ void remotePoller(const std::atomic<bool>* stop) {
             handle = nullptr;
         }
         if (!handle) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(readWaitMs));
+            // Detection looks for the receiver every 500 ms; no need to ask
+            // more often than a few times in that.
+            std::this_thread::sleep_for(std::chrono::milliseconds(idleWaitMs));
             continue;
         }
         const int n = hidReadReportTimeout(handle, report, reportBytes, readWaitMs);

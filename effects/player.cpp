@@ -150,6 +150,12 @@ int effectPlayerStep() {
 void effectPlayer(const std::atomic<bool>* stop) {
     nameThisThread("lv-effects");
     while (!stopped(stop)) {
+        if (effectsActive.load() != 1) {
+            // Idle until the analysis starts the effects (it wakes us); the
+            // time-out only bounds how late a stop request is seen.
+            waitForEffects(100);
+            continue;
+        }
         const int ms = effectPlayerStep();
         if (ms > 0) sleepUnlessStopped(ms, stop);
     }
