@@ -37,6 +37,10 @@ bool installExitSignals(QObject* parent, std::function<void()> onExit) {
     sa.sa_flags = SA_RESTART;
     sigaction(SIGINT, &sa, nullptr);
     sigaction(SIGTERM, &sa, nullptr);
+    sigaction(SIGHUP, &sa, nullptr);   // the terminal went away
+    // A reader of our output that goes away must not end the program
+    // without its exit path; the failed write is simply lost.
+    signal(SIGPIPE, SIG_IGN);
     return true;
 }
 

@@ -1,6 +1,6 @@
-// SIGINT and SIGTERM for the headless engine: the handler only writes one
-// byte to a pipe; the main thread's event loop reads it and runs the normal
-// exit path.
+// SIGINT, SIGTERM and SIGHUP for the headless engine: the handler only
+// writes one byte to a pipe; the main thread's event loop reads it and runs
+// the normal exit path. SIGPIPE is ignored.
 #pragma once
 
 #include <functional>

@@ -6,7 +6,7 @@
 
 namespace lv {
 
-// Runs the engine until SIGINT or SIGTERM (or an exit command), then saves
+// Runs the engine until SIGINT, SIGTERM or SIGHUP (or an exit command), then saves
 // the settings, lets the output thread switch the devices off, stops the
 // capture and ends the process with code 0. Does not return. A second copy
 // ends at once, silently, with code 0.
