@@ -1,11 +1,13 @@
-// PulseAudio back end (also serves PipeWire's PulseAudio server): blocking
-// pa_simple streams on the capture thread, the asynchronous API to list the
-// sources and sinks.
+// PulseAudio back end (also serves PipeWire's PulseAudio server). Each
+// stream has its own main loop that the capture thread runs while it reads,
+// so a block costs one wake-up of one thread; a read waits at most 100 ms,
+// so a stop request is seen at once even when the server hangs.
 #include <pulse/error.h>
 #include <pulse/pulseaudio.h>
-#include <pulse/simple.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstring>
 
 #include "analysis/audio_backend.h"
 
@@ -112,14 +114,70 @@ std::string deviceName(bool sinks, int n) {
     return list.devices[n].name;
 }
 
+// One stream with its own main loop, run by whichever thread reads or
+// writes: no extra thread and no hand-over between threads per block.
+struct PulseStream {
+    pa_mainloop* loop = nullptr;
+    pa_context* context = nullptr;
+    pa_stream* stream = nullptr;
+    bool playback = false;
+    const uint8_t* fragment = nullptr;   // peeked and not yet dropped
+    size_t fragmentBytes = 0;
+    size_t fragmentUsed = 0;
+    bool peeked = false;
+};
+
+void closeStream(PulseStream* p) {
+    if (p->stream) {
+        if (p->peeked) pa_stream_drop(p->stream);
+        pa_stream_disconnect(p->stream);
+        pa_stream_unref(p->stream);
+    }
+    if (p->context) {
+        pa_context_disconnect(p->context);
+        pa_context_unref(p->context);
+    }
+    if (p->loop) pa_mainloop_free(p->loop);
+    delete p;
+}
+
+// Runs the loop once, waiting at most timeoutUs; false when it failed.
+bool iterate(PulseStream* p, int timeoutUs) {
+    return pa_mainloop_prepare(p->loop, timeoutUs) >= 0 && pa_mainloop_poll(p->loop) >= 0 &&
+           pa_mainloop_dispatch(p->loop) >= 0;
+}
+
+bool alive(PulseStream* p) {
+    return PA_CONTEXT_IS_GOOD(pa_context_get_state(p->context)) &&
+           PA_STREAM_IS_GOOD(pa_stream_get_state(p->stream));
+}
+
 void* open(pa_stream_direction_t direction, const AudioFormat& format, int device, std::string name) {
     const bool playback = direction == PA_STREAM_PLAYBACK;
     if (name.empty() && device >= 0) {
         name = deviceName(playback, device);
         if (name.empty()) return nullptr;
     }
-    pa_sample_spec spec{sampleFormat(format.bits), static_cast<uint32_t>(format.rate),
-                        static_cast<uint8_t>(format.channels)};
+    auto* p = new PulseStream;
+    p->playback = playback;
+    p->loop = pa_mainloop_new();
+    p->context = pa_context_new(pa_mainloop_get_api(p->loop), clientName);
+    if (!p->context || pa_context_connect(p->context, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0) {
+        closeStream(p);
+        return nullptr;
+    }
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+    auto expired = [&] { return std::chrono::steady_clock::now() > deadline; };
+    pa_context_state_t cs;
+    while ((cs = pa_context_get_state(p->context)) != PA_CONTEXT_READY && PA_CONTEXT_IS_GOOD(cs) && !expired() &&
+           iterate(p, 100000)) {
+    }
+    if (cs != PA_CONTEXT_READY) {
+        closeStream(p);
+        return nullptr;
+    }
+    const pa_sample_spec spec{sampleFormat(format.bits), static_cast<uint32_t>(format.rate),
+                              static_cast<uint8_t>(format.channels)};
     const uint32_t block = static_cast<uint32_t>(
         (format.blockFrames > 0 ? format.blockFrames : 1024) * format.frameBytes());
     pa_buffer_attr attr;
@@ -127,10 +185,26 @@ void* open(pa_stream_direction_t direction, const AudioFormat& format, int devic
     attr.tlength = playback ? 2 * block : static_cast<uint32_t>(-1);
     attr.prebuf = static_cast<uint32_t>(-1);
     attr.minreq = static_cast<uint32_t>(-1);
-    attr.fragsize = playback ? static_cast<uint32_t>(-1) : block;
-    int error = 0;
-    return pa_simple_new(nullptr, clientName, direction, name.empty() ? nullptr : name.c_str(),
-                         playback ? "playback" : "capture", &spec, nullptr, &attr, &error);
+    attr.fragsize = playback ? static_cast<uint32_t>(-1) : block;   // one wake-up per block
+    p->stream = pa_stream_new(p->context, playback ? "playback" : "capture", &spec, nullptr);
+    const char* dev = name.empty() ? nullptr : name.c_str();
+    const auto flags = PA_STREAM_ADJUST_LATENCY;
+    const int r = !p->stream ? -1
+                  : playback ? pa_stream_connect_playback(p->stream, dev, &attr, flags, nullptr, nullptr)
+                             : pa_stream_connect_record(p->stream, dev, &attr, flags);
+    if (r < 0) {
+        closeStream(p);
+        return nullptr;
+    }
+    pa_stream_state_t ss;
+    while ((ss = pa_stream_get_state(p->stream)) != PA_STREAM_READY && PA_STREAM_IS_GOOD(ss) && !expired() &&
+           iterate(p, 100000)) {
+    }
+    if (ss != PA_STREAM_READY) {
+        closeStream(p);
+        return nullptr;
+    }
+    return p;
 }
 
 void* openCapture(const AudioFormat& format, int device, const std::string& name) {
@@ -142,21 +216,69 @@ void* openPlayback(const AudioFormat& format, int device) {
 }
 
 int read(void* stream, void* buffer, int maxBytes) {
-    int error = 0;
-    if (pa_simple_read(static_cast<pa_simple*>(stream), buffer, static_cast<size_t>(maxBytes), &error) < 0)
-        return -1;
-    return maxBytes;
+    auto* p = static_cast<PulseStream*>(stream);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(100);
+    for (;;) {
+        if (!p->peeked) {
+            const void* data = nullptr;
+            size_t bytes = 0;
+            if (pa_stream_peek(p->stream, &data, &bytes) < 0) return -1;
+            if (bytes > 0 && !data) {
+                pa_stream_drop(p->stream);   // a hole in the stream: nothing to read
+                continue;
+            }
+            if (bytes > 0) {
+                p->fragment = static_cast<const uint8_t*>(data);
+                p->fragmentBytes = bytes;
+                p->fragmentUsed = 0;
+                p->peeked = true;
+            }
+        }
+        if (p->peeked) {
+            const size_t n = std::min(static_cast<size_t>(maxBytes), p->fragmentBytes - p->fragmentUsed);
+            std::memcpy(buffer, p->fragment + p->fragmentUsed, n);
+            p->fragmentUsed += n;
+            if (p->fragmentUsed == p->fragmentBytes) {
+                pa_stream_drop(p->stream);
+                p->peeked = false;
+            }
+            return static_cast<int>(n);
+        }
+        if (!alive(p)) return -1;
+        const auto left = std::chrono::duration_cast<std::chrono::microseconds>(deadline -
+                                                                                std::chrono::steady_clock::now());
+        if (left.count() <= 0) return 0;
+        if (!iterate(p, static_cast<int>(left.count()))) return -1;
+    }
 }
 
 int write(void* stream, const void* buffer, int bytes) {
-    int error = 0;
-    return pa_simple_write(static_cast<pa_simple*>(stream), buffer, static_cast<size_t>(bytes), &error) < 0
-               ? -1
-               : 0;
+    auto* p = static_cast<PulseStream*>(stream);
+    const auto* data = static_cast<const uint8_t*>(buffer);
+    size_t left = static_cast<size_t>(bytes);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(500);
+    while (left > 0) {
+        if (!alive(p)) return -1;
+        const size_t room = pa_stream_writable_size(p->stream);
+        if (room == static_cast<size_t>(-1)) return -1;
+        if (room == 0) {
+            if (std::chrono::steady_clock::now() > deadline) return 0;   // the sink stalls: drop the rest
+            if (!iterate(p, 50000)) return -1;
+            continue;
+        }
+        const size_t n = std::min(room, left);
+        if (pa_stream_write(p->stream, data, n, nullptr, 0, PA_SEEK_RELATIVE) < 0) return -1;
+        data += n;
+        left -= n;
+    }
+    // Let the loop send what was written without waiting.
+    while (pa_mainloop_iterate(p->loop, 0, nullptr) > 0) {
+    }
+    return 0;
 }
 
 void close(void* stream) {
-    pa_simple_free(static_cast<pa_simple*>(stream));
+    closeStream(static_cast<PulseStream*>(stream));
 }
 
 bool listSources(std::vector<AudioSource>* sources, std::string* error) {

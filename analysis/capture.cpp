@@ -1,5 +1,7 @@
 #include "analysis/capture.h"
 
+#include <pthread.h>
+
 #include <chrono>
 #include <cmath>
 #include <memory>
@@ -110,6 +112,7 @@ bool deliver(Session& s, int index) {
 }
 
 void captureLoop(std::shared_ptr<Session> session) {
+    pthread_setname_np(pthread_self(), "lv-capture");
     Session& s = *session;
     const int bufferCount = static_cast<int>(s.inBuffers.size());
     int index = 0;

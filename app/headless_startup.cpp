@@ -1,5 +1,6 @@
 #include "app/headless_startup.h"
 
+#include <pthread.h>
 #include <unistd.h>
 
 #include <QCoreApplication>
@@ -55,11 +56,18 @@ bool chooseInput(const HeadlessOptions& options) {
     return false;
 }
 
+// Starts a worker that runs until the process ends, named for top and ps.
+void startWorker(void (*body)(const std::atomic<bool>*), const char* name) {
+    std::thread t(body, nullptr);
+    pthread_setname_np(t.native_handle(), name);
+    t.detach();
+}
+
 void startThreads() {
-    std::thread(analysisThread, nullptr).detach();
-    std::thread(outputThread, nullptr).detach();
-    std::thread(effectPlayer, nullptr).detach();
-    std::thread(remotePoller, nullptr).detach();
+    startWorker(analysisThread, "lv-analysis");
+    startWorker(outputThread, "lv-output");
+    startWorker(effectPlayer, "lv-effects");
+    startWorker(remotePoller, "lv-remote");
 }
 
 // What the window's main loop does when the effects start or end: the
