@@ -1,8 +1,6 @@
 #include "analysis/analysis_thread.h"
 
-#include <chrono>
 #include <mutex>
-#include <thread>
 
 #include "analysis/analysis_pass.h"
 #include "analysis/fourier.h"
@@ -41,7 +39,9 @@ void analysisThread(const std::atomic<bool>* stop) {
             if (result.publish) pendingLevels = result.outputOrder;
         }
         signalLevelsReady();
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        // 5 ms between passes, cut short when capture hands over a block so
+        // that it reaches the lights without waiting out the rest.
+        waitForSample(5);
     }
 }
 

@@ -27,6 +27,8 @@ int storeSampleBlock(const void* buffer, int byteCount) {
         rightBins[i + 1] = {static_cast<float>(r), 0.0f};
     }
     sampleReady.store(1);
+    lock.unlock();
+    signalSampleReady();
     return 0;
 }
 

@@ -36,7 +36,19 @@ std::mutex levelsWakeLock;
 std::condition_variable levelsWake;
 std::mutex effectsWakeLock;
 std::condition_variable effectsWake;
+std::mutex sampleWakeLock;
+std::condition_variable sampleWake;
 }  // namespace
+
+// Capture only notifies, never locks: at worst a wake-up that lands between
+// the analysis's check and its wait is missed, and the pass runs when the
+// time-out ends, as it would without the wake-up.
+void signalSampleReady() { sampleWake.notify_one(); }
+
+void waitForSample(int timeoutMs) {
+    std::unique_lock<std::mutex> g(sampleWakeLock);
+    sampleWake.wait_for(g, std::chrono::milliseconds(timeoutMs), [] { return sampleReady.load() == 1; });
+}
 
 void setEffectsActive(int value) {
     {

@@ -74,6 +74,11 @@ extern std::mutex sampleLock;               // guards leftBins, rightBins, sampl
 extern std::atomic<int> sampleReady;        // 1 = a block waits for the analysis
 extern BinArray leftBins;
 extern BinArray rightBins;
+// Capture calls this after raising sampleReady: wakes the analysis at once.
+// It never waits. The analysis sleeps between passes in waitForSample, which
+// returns when sampleReady is 1 or after timeoutMs.
+void signalSampleReady();
+void waitForSample(int timeoutMs);
 
 // ---- the level hand-off (analysis / effect player -> output) --------------
 extern std::mutex levelsLock;               // guards pendingLevels
