@@ -1,5 +1,5 @@
 // Output path figures through the simulated HID bus:
-//  - latency from a level set being published (levelsReady = 1) to its last
+//  - latency from a level set being published (signalLevelsReady) to its last
 //    HID report being written, six devices, median and p99;
 //  - CPU time of the output thread per second of running, idle and while
 //    sets are published at about 200 per second.
@@ -79,7 +79,7 @@ int main(int argc, char** argv) {
         next += 5ms;
         publish(n);
         published[static_cast<std::size_t>(n)] = steady_clock::now();
-        levelsReady = 1;
+        signalLevelsReady();
     }
     std::this_thread::sleep_for(50ms);
     const double wall = duration<double>(steady_clock::now() - wall0).count();

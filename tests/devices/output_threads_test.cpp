@@ -22,7 +22,7 @@ void publish(const std::array<int32_t, 18>& levels) {
         std::lock_guard<std::mutex> g(levelsLock);
         for (int i = 0; i < 18; ++i) pendingLevels[i] = levels[i];
     }
-    levelsReady = 1;
+    signalLevelsReady();
 }
 
 std::array<int32_t, 18> ramp(int base) {

@@ -72,7 +72,7 @@ TEST_F(DeviceLink, SerialTimerAndOutputThreadTogether) {
                 std::lock_guard<std::mutex> g(levelsLock);
                 for (int i = 0; i < 18; ++i) pendingLevels[i] = l[i];
             }
-            levelsReady = 1;
+            signalLevelsReady();
             // Every set reaches every device before the next one comes.
             const auto limit = std::chrono::steady_clock::now() + 10s;
             while (!(lastGroupIs(bar, l[12], false) && lastGroupIs(strip, l[12], false) &&
