@@ -70,6 +70,11 @@ std::string knobText(float angle) {
 
 }  // namespace
 
+void clampWindowPosition(int& x, int& y, int screenWidth, int screenHeight) {
+    if (x > screenWidth - 220 || x < -220) x = screenWidth - 220;
+    if (y > screenHeight - 100 || y < -100) y = screenHeight - 100;
+}
+
 bool readSettings(const std::string& path) {
     const auto bytes = readFileBytes(path);
     Reader r;

@@ -16,4 +16,10 @@ bool readSettings(const std::string& path = "settings.ini");
 // never leaves a truncated file. Returns false when nothing could be written.
 bool saveSettings(const std::string& path = "settings.ini");
 
+// The saved window position brought back onto a virtual screen of
+// screenWidth x screenHeight pixels: an x beyond the right edge less 220 or
+// left of -220 becomes the right edge less 220; likewise y with 100. A window
+// saved while minimised (x = -32000) so reopens at the right edge.
+void clampWindowPosition(int& x, int& y, int screenWidth, int screenHeight);
+
 }  // namespace lv

@@ -209,6 +209,19 @@ TEST_F(SettingsFile, FailedSaveKeepsTheOldFile) {
     EXPECT_EQ(read().rfind("\xEF\xBB\xBF", 0), 0u);
 }
 
+TEST(WindowPosition, ClampedOntoTheScreen) {
+    struct Case {
+        int x, y, wantX, wantY;
+    };
+    for (const Case c : {Case{354, 237, 354, 237}, Case{-32000, -32000, 1700, 980}, Case{1700, 980, 1700, 980},
+                         Case{1701, 981, 1700, 980}, Case{-220, -100, -220, -100}, Case{-221, -101, 1700, 980}}) {
+        int x = c.x, y = c.y;
+        clampWindowPosition(x, y, 1920, 1080);
+        EXPECT_EQ(x, c.wantX) << c.x;
+        EXPECT_EQ(y, c.wantY) << c.y;
+    }
+}
+
 TEST(KeyValue, NumberPrefixes) {
     EXPECT_EQ(parseIntPrefix(" -42x"), -42);
     EXPECT_EQ(parseIntPrefix("+7"), 7);
