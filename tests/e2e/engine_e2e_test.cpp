@@ -159,6 +159,15 @@ TEST(HeadlessEngine, MusicPausesEffectsServerRestartAndExit) {
     std::vector<std::string> env = pulse.clientEnv();
     env.push_back("XDG_RUNTIME_DIR=" + work);   // the single-instance lock lives here
 
+    // The sources of the server, monitors included, the default marked.
+    {
+        e2e::Child list({lumivexor, "--list-sources"}, env, work, dir + "/sources.log");
+        EXPECT_EQ(list.wait(10s), 0);
+        const std::string sources = readFile(dir + "/sources.log");
+        EXPECT_NE(sources.find("* lvsrc"), std::string::npos) << sources;
+        EXPECT_NE(sources.find("  lvsink.monitor"), std::string::npos) << sources;
+    }
+
     e2e::Child engine({lumivexor, "--headless", "--quiet"}, env, work, dir + "/engine.log");
     auto log = [&] { return "engine log:\n" + readFile(dir + "/engine.log"); };
 
