@@ -1,6 +1,5 @@
 #include "app/headless_startup.h"
 
-#include <pthread.h>
 #include <unistd.h>
 
 #include <QCoreApplication>
@@ -56,18 +55,9 @@ bool chooseInput(const HeadlessOptions& options) {
     return false;
 }
 
-// Starts a worker that runs until the process ends, named for top and ps.
-void startWorker(void (*body)(const std::atomic<bool>*), const char* name) {
-    std::thread t(body, nullptr);
-    pthread_setname_np(t.native_handle(), name);
-    t.detach();
-}
-
+// The workers run until the process ends (each names itself for top and ps).
 void startThreads() {
-    startWorker(analysisThread, "lv-analysis");
-    startWorker(outputThread, "lv-output");
-    startWorker(effectPlayer, "lv-effects");
-    startWorker(remotePoller, "lv-remote");
+    for (auto body : {analysisThread, outputThread, effectPlayer, remotePoller}) std::thread(body, nullptr).detach();
 }
 
 // What the window's main loop does when the effects start or end: the
@@ -89,8 +79,9 @@ void runEngine(const HeadlessOptions& options) {
     hidBind();
     if (!acquireInstanceLock(instanceLockPath())) std::_Exit(0);
 
-    installTerminalHooks(!options.quiet && isatty(STDOUT_FILENO) && std::getenv("TERM") &&
-                         std::string(std::getenv("TERM")) != "dumb");
+    const char* term = std::getenv("TERM");
+    const bool preview = !options.quiet && isatty(STDOUT_FILENO) && term && std::string(term) != "dumb";
+    installTerminalHooks(preview);
     readSettings(settingsFile);
 
     prepareFourier(10);
@@ -123,7 +114,7 @@ void runEngine(const HeadlessOptions& options) {
     detectionTimer.start(500);
     QTimer previewTimer;
     QObject::connect(&previewTimer, &QTimer::timeout, [] { redrawPreview(); });
-    if (!options.quiet) previewTimer.start(40);
+    if (preview) previewTimer.start(40);
     // The sound server may come up after us (autostart at login): keep
     // trying to start the capture until it runs.
     QTimer captureRetry;
