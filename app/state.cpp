@@ -1,10 +1,10 @@
 #include "app/state.h"
 
+#include "app/wake.h"
+
 #include <pthread.h>
 
-#include <chrono>
 #include <cmath>
-#include <condition_variable>
 
 namespace lv {
 
@@ -29,52 +29,26 @@ ChannelLevels pendingLevels{};
 std::atomic<int> levelsReady{0};
 AtomicLevels serialLevels{};
 
-namespace {
-// Wake-ups, so that the output thread and the idle effect player need not
-// poll.
-std::mutex levelsWakeLock;
-std::condition_variable levelsWake;
-std::mutex effectsWakeLock;
-std::condition_variable effectsWake;
-std::mutex sampleWakeLock;
-std::condition_variable sampleWake;
-}  // namespace
-
-// Capture only notifies, never locks: at worst a wake-up that lands between
-// the analysis's check and its wait is missed, and the pass runs when the
-// time-out ends, as it would without the wake-up.
-void signalSampleReady() { sampleWake.notify_one(); }
-
-void waitForSample(int timeoutMs) {
-    std::unique_lock<std::mutex> g(sampleWakeLock);
-    sampleWake.wait_for(g, std::chrono::milliseconds(timeoutMs), [] { return sampleReady.load() == 1; });
-}
-
 void setEffectsActive(int value) {
-    {
-        std::lock_guard<std::mutex> g(effectsWakeLock);
-        effectsActive.store(value);
-    }
-    if (value == 1) effectsWake.notify_all();
+    effectsActive.store(value);
+    if (value == 1) wakeSleepers(effectsActive);
 }
 
 void waitForEffects(int timeoutMs) {
-    std::unique_lock<std::mutex> g(effectsWakeLock);
-    effectsWake.wait_for(g, std::chrono::milliseconds(timeoutMs), [] { return effectsActive.load() == 1; });
+    const int now = effectsActive.load();
+    if (now != 1) sleepWhileEquals(effectsActive, now, timeoutMs);
 }
+
+void signalSampleReady() { wakeSleepers(sampleReady); }
+
+void waitForSample(int timeoutMs) { sleepWhileEquals(sampleReady, 0, timeoutMs); }
 
 void signalLevelsReady() {
-    {
-        std::lock_guard<std::mutex> g(levelsWakeLock);
-        levelsReady.store(1);
-    }
-    levelsWake.notify_one();
+    levelsReady.store(1);
+    wakeSleepers(levelsReady);
 }
 
-void waitForLevels(int timeoutMs) {
-    std::unique_lock<std::mutex> g(levelsWakeLock);
-    levelsWake.wait_for(g, std::chrono::milliseconds(timeoutMs), [] { return levelsReady.load() == 1; });
-}
+void waitForLevels(int timeoutMs) { sleepWhileEquals(levelsReady, 0, timeoutMs); }
 
 std::atomic<uint8_t> currentMode{1};
 SharedText languageName{"Русский"};
