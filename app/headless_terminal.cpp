@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <mutex>
 
+#include "analysis/capture.h"
 #include "app/hooks.h"
 #include "app/state.h"
 
@@ -77,7 +78,7 @@ void onRemote(int present) {
 
 std::string previewLine(const PreviewState& s) {
     static const char* const glyphs[9] = {" ", "▁", "▂", "▃", "▄", "▅", "▆", "▇", "█"};
-    static const char* const stages[3] = {"music", "background", "effects"};
+    static const char* const stages[4] = {"music", "background", "effects", "no sound input"};
     std::string line;
     line.reserve(18 * 24 + 64);
     for (int k = 0; k < 18; ++k) {
@@ -87,7 +88,7 @@ std::string previewLine(const PreviewState& s) {
         line += glyphs[step];
     }
     line += "\033[0m ";
-    line += stages[s.stage < 0 || s.stage > 2 ? 0 : s.stage];
+    line += stages[s.stage < 0 || s.stage > 3 ? 0 : s.stage];
     line += " | mode " + std::to_string(s.mode);
     if (s.remote) line += " | remote";
     return line;
@@ -106,7 +107,9 @@ void redrawPreview() {
     if (!previewOn) return;
     PreviewState s;
     for (int k = 0; k < 18; ++k) s.levels[k] = shownLevels[k].load(std::memory_order_relaxed);
-    s.stage = effectsActive.load() ? 2 : (backgroundActive.load() ? 1 : 0);
+    // Without capture the analysis gets no blocks and the lights stay as
+    // they are: say why.
+    s.stage = captureState.load() != 1 ? 3 : effectsActive.load() ? 2 : (backgroundActive.load() ? 1 : 0);
     s.mode = currentMode.load();
     s.remote = remoteShown.load() != 0;
     const unsigned now = changes.load();

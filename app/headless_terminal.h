@@ -15,7 +15,7 @@ namespace lv {
 
 struct PreviewState {
     std::array<int, 18> levels{};
-    int stage = 0;         // 0 music, 1 background, 2 effects
+    int stage = 0;         // 0 music, 1 background, 2 effects, 3 no sound input
     int mode = 0;
     bool remote = false;   // remote-control receiver present
 };

@@ -108,6 +108,8 @@ TEST(PreviewLine, BarsInChannelColoursStageAndMode) {
     s.stage = 2;
     s.remote = true;
     EXPECT_NE(lv::previewLine(s).find("effects | mode 29 | remote"), std::string::npos);
+    s.stage = 3;
+    EXPECT_NE(lv::previewLine(s).find("no sound input | mode 29"), std::string::npos);
 }
 
 }  // namespace
