@@ -61,14 +61,4 @@ struct DisplayLevels {
     int32_t tail = 0;
 };
 
-// Nearest integer, halves to the even neighbour (the default rounding mode),
-// kept inside the int32 range; NaN gives 0.
-inline int32_t roundLevel(float v) {
-    if (!(v == v)) return 0;
-    const float r = std::nearbyint(v);
-    if (r >= 2147483520.0f) return 2147483520;   // largest float below 2^31
-    if (r <= -2147483648.0f) return INT32_MIN;
-    return static_cast<int32_t>(r);
-}
-
 }  // namespace lv

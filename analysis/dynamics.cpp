@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "app/rounding.h"
+
 namespace lv {
 
 namespace {
@@ -19,7 +21,7 @@ float blockMaximum(const BandPeaks& slots) {
 }
 
 void applyMasterBrightness(const ChannelLevels& levels, float masterBrightness, ChannelLevels& out) {
-    for (int i = 0; i < channelCount; ++i) out[i] = roundLevel(static_cast<float>(levels[i]) * masterBrightness);
+    for (int i = 0; i < channelCount; ++i) out[i] = roundToInt(static_cast<float>(levels[i]) * masterBrightness);
 }
 
 DisplayLevels levelDynamics(AnalysisState& state, const AnalysisParams& params, BandPeaks& slots) {
@@ -40,18 +42,18 @@ DisplayLevels levelDynamics(AnalysisState& state, const AnalysisParams& params, 
         if (v > fullScale) v = fullScale;
         slots[i] = v;
 
-        const int32_t level = roundLevel(v);
+        const int32_t level = roundToInt(v);
         int32_t& held = state.fallLevels[i];
         if (held < level) {
             held = level;
         } else {
-            held = roundLevel(static_cast<float>(held) - params.fallSpeed);
+            held = roundToInt(static_cast<float>(held) - params.fallSpeed);
             if (held < 0) held = 0;
         }
     }
     applyMasterBrightness(state.fallLevels, params.masterBrightness, state.channelOut);
-    return DisplayLevels{roundLevel(params.masterBrightness * fullScale),
-                         roundLevel(static_cast<float>(params.tailBrightness) * params.masterBrightness)};
+    return DisplayLevels{roundToInt(params.masterBrightness * fullScale),
+                         roundToInt(static_cast<float>(params.tailBrightness) * params.masterBrightness)};
 }
 
 }  // namespace lv

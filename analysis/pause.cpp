@@ -1,6 +1,7 @@
 #include "analysis/pause.h"
 
 #include "analysis/dynamics.h"
+#include "app/rounding.h"
 
 namespace lv {
 
@@ -25,7 +26,7 @@ void backgroundLight(AnalysisState& state, const AnalysisParams& params) {
     if (brightness < level) level = brightness;
     state.backgroundLevel = level;
 
-    const int32_t v = roundLevel(level);
+    const int32_t v = roundToInt(level);
     const int colour = params.backgroundColour;
     for (int i = 0; i < channelCount; ++i)
         state.fallLevels[i] = (colour == 6 || (colour >= 0 && colour < 6 && i % 6 == colour)) ? v : 0;

@@ -1,5 +1,7 @@
 #include "app/knob_math.h"
 
+#include "app/rounding.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -8,7 +10,6 @@ namespace lv {
 namespace {
 constexpr float degreesPerRadian = 57.2958f;
 
-int roundEven(double v) { return static_cast<int>(std::nearbyint(v)); }
 }  // namespace
 
 float wrapAngle(float x, float low, float high) {
@@ -34,7 +35,7 @@ int mapRange(float v, float inLow, float inHigh, int outLow, int outHigh) {
     const float hi = static_cast<float>(std::max(outLow, outHigh));
     if (!(mapped >= lo)) return std::min(outLow, outHigh);  // also catches NaN
     if (mapped > hi) return std::max(outLow, outHigh);
-    return roundEven(mapped);
+    return roundToInt(mapped);
 }
 
 int knobValue(float angle, int minValue, int maxValue) {
@@ -56,13 +57,13 @@ float knobDragAngle(int px, int py, int cx, int cy, float storedAngle) {
     return applyDeadZone(n, storedAngle);
 }
 
-int dotRadius(int width) { return roundEven(width / 3.14 - 8.0); }
+int dotRadius(int width) { return roundToInt(width / 3.14 - 8.0); }
 
 Point dotCentre(float angle, int cx, int cy, int r) {
     const float t = angle / degreesPerRadian;
     const float c = std::cos(t);
     const float s = std::sin(t);
-    return {roundEven(cx + r * c + r * s), roundEven(cy + r * s - r * c)};
+    return {roundToInt(cx + r * c + r * s), roundToInt(cy + r * s - r * c)};
 }
 
 }  // namespace lv

@@ -5,13 +5,12 @@
 
 #include "app/keyvalue.h"
 #include "app/knob_math.h"
+#include "app/rounding.h"
 #include "app/state.h"
 
 namespace lv {
 
 namespace {
-
-int roundEven(double v) { return static_cast<int>(std::nearbyint(v)); }
 
 // The mode whose channel positions the sliders show; a value outside the
 // table (never stored by the settings reader) falls back to mode 1.
@@ -44,11 +43,11 @@ void recomputeSliderParameter(int gadget) {
         case 25: pauseLevel = pf * 8.0f + 1.0f; break;
         case 26: backgroundDelay = pf * 0.03175f + 0.5f; break;
         case 27: backgroundRise = pf * 0.0285f + 0.2f; break;
-        case 28: backgroundBrightness = roundEven(p * 4.02 + 1.0); break;
+        case 28: backgroundBrightness = roundToInt(p * 4.02 + 1.0); break;
         case 29: backgroundColour = p / 10; break;
         case 30: keyRepeatInterval = 627 - 9 * p; break;
-        case 31: onOffThreshold = roundEven(p * 3.93 + 3.0); break;
-        case 32: tailBrightness = roundEven(p * 4.04); break;
+        case 31: onOffThreshold = roundToInt(p * 3.93 + 3.0); break;
+        case 32: tailBrightness = roundToInt(p * 4.04); break;
         case 33: expansion = pf / 16.0f + 1.0f; break;
         default: break;
     }

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 
+#include "app/rounding.h"
 #include "effects/effect_text.h"
 
 namespace lv {
@@ -22,14 +23,6 @@ ColourBounds orderedBounds(std::string_view line) {
     return b;
 }
 }  // namespace
-
-double roundHalfEven(double value) {
-    const double down = std::floor(value);
-    const double diff = value - down;
-    if (diff < 0.5) return down;
-    if (diff > 0.5) return down + 1.0;
-    return std::fmod(down, 2.0) == 0.0 ? down : down + 1.0;
-}
 
 int32_t speedOfLine(std::string_view line) {
     const int64_t v = readNumber(utf8Mid(line, numberStart, std::string_view::npos));
@@ -74,17 +67,15 @@ ChannelLevels levelsOfLine(std::string_view line, float brightness) {
     const double factor = brightness;
     for (int k = 0; k < channelCount; ++k) {
         const auto field = static_cast<double>(readNumber(utf8Mid(line, 4 * static_cast<std::size_t>(k), 3)));
-        double level = roundHalfEven(field * factor);
-        if (std::isnan(level)) level = 0.0;
-        out[k] = static_cast<int32_t>(std::clamp(level, -2147483648.0, 2147483647.0));
+        out[k] = roundToInt(field * factor);
     }
     return out;
 }
 
 int holdTimeMs(float effectSpeed, int32_t speed) {
-    const double ms = roundHalfEven((static_cast<double>(effectSpeed) * 8.0 + 24.0) * (17.0 - speed));
-    if (!(ms >= 1.0)) return 1;  // also NaN
-    return ms > maxHoldMs ? maxHoldMs : static_cast<int>(ms);
+    const int32_t ms = roundToInt((static_cast<double>(effectSpeed) * 8.0 + 24.0) * (17.0 - speed));
+    if (ms < 1) return 1;  // also NaN
+    return ms > maxHoldMs ? maxHoldMs : ms;
 }
 
 }  // namespace lv

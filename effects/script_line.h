@@ -48,7 +48,4 @@ ChannelLevels levelsOfLine(std::string_view line, float brightness);
 // hold) still give a sane sleep.
 int holdTimeMs(float effectSpeed, int32_t speed);
 
-// Rounds to the nearest integer, halves to the even neighbour.
-double roundHalfEven(double value);
-
 }  // namespace lv
