@@ -8,6 +8,18 @@
 
 namespace lv::media {
 
+bool writePcm16(const std::string& path, int rate, int channels, const std::vector<short>& samples) {
+    SF_INFO info{};
+    info.samplerate = rate;
+    info.channels = channels;
+    info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
+    SNDFILE* f = sf_open(path.c_str(), SFM_WRITE, &info);
+    if (!f) return false;
+    const sf_count_t frames = static_cast<sf_count_t>(samples.size()) / channels;
+    const bool ok = sf_writef_short(f, samples.data(), frames) == frames;
+    return sf_close(f) == 0 && ok;
+}
+
 bool writeMusic(const std::string& path, const std::vector<Section>& sections) {
     constexpr int rate = 44100;
     SF_INFO info{};

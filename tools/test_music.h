@@ -18,6 +18,10 @@ struct Section {
 // section says so. False when the file cannot be written.
 bool writeMusic(const std::string& path, const std::vector<Section>& sections);
 
+// Writes interleaved 16-bit samples as a WAV of this rate and channel
+// count. False when the file cannot be written.
+bool writePcm16(const std::string& path, int rate, int channels, const std::vector<short>& samples);
+
 // Parses "m3,s1.2,m2" (m = music, s = silence, seconds) into sections.
 // False for anything else.
 bool parseSections(const std::string& text, std::vector<Section>* sections);

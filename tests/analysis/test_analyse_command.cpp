@@ -1,7 +1,6 @@
 // "lumivexor analyse": the offline analysis of audio files, run as the real
-// program on files written here with libsndfile.
+// program on WAV files written here.
 #include <gtest/gtest.h>
-#include <sndfile.h>
 #include <sys/wait.h>
 
 #include <cmath>
@@ -13,6 +12,8 @@
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include "tools/test_music.h"
 
 namespace {
 
@@ -57,17 +58,10 @@ protected:
     fs::path wav(const std::string& name, int rate, int channels, int frames,
                  const std::function<int16_t(int, int)>& sample) {
         const fs::path p = dir / name;
-        SF_INFO info{};
-        info.samplerate = rate;
-        info.channels = channels;
-        info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
-        SNDFILE* f = sf_open(p.c_str(), SFM_WRITE, &info);
-        EXPECT_NE(f, nullptr) << sf_strerror(nullptr);
-        std::vector<int16_t> data(static_cast<size_t>(frames) * channels);
+        std::vector<short> data(static_cast<size_t>(frames) * channels);
         for (int i = 0; i < frames; ++i)
             for (int c = 0; c < channels; ++c) data[static_cast<size_t>(i) * channels + c] = sample(i, c);
-        EXPECT_EQ(sf_writef_short(f, data.data(), frames), frames);
-        sf_close(f);
+        EXPECT_TRUE(lv::media::writePcm16(p.string(), rate, channels, data)) << p;
         return p;
     }
 

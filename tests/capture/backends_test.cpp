@@ -1,7 +1,6 @@
 // The file and standard-input back ends, driven directly through their
 // function tables: exact samples, format conversion, silence after the end.
 #include <gtest/gtest.h>
-#include <sndfile.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -10,6 +9,7 @@
 
 #include "analysis/audio_backend.h"
 #include "analysis/capture.h"
+#include "tools/test_music.h"
 
 namespace {
 
@@ -21,14 +21,7 @@ std::string tempPath(const char* name) {
 }
 
 void writeWav(const std::string& path, int rate, int channels, const std::vector<short>& samples) {
-    SF_INFO info{};
-    info.samplerate = rate;
-    info.channels = channels;
-    info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
-    SNDFILE* f = sf_open(path.c_str(), SFM_WRITE, &info);
-    ASSERT_NE(f, nullptr) << sf_strerror(nullptr);
-    sf_writef_short(f, samples.data(), static_cast<sf_count_t>(samples.size() / channels));
-    sf_close(f);
+    ASSERT_TRUE(lv::media::writePcm16(path, rate, channels, samples)) << path;
 }
 
 // Reads `bytes` through the back end in reads of at most `chunk` bytes.
