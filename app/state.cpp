@@ -94,6 +94,7 @@ std::array<std::atomic<float>, levelEntries> channelGain{};
 
 std::atomic<uint8_t> effectColour{0};
 std::atomic<int> onOffDevicePresent{0};
+std::atomic<int> lightDevicesOpen{0};
 
 namespace {
 constexpr int cycleRed[6] = {255, 255, 255, 0, 0, 255};
@@ -201,6 +202,7 @@ void resetState() {
 
     effectColour = 0;
     onOffDevicePresent = 0;
+    lightDevicesOpen = 0;
 
     openFileTitle.set("Открыть файл");
     effectFileFilter.set("Файлы эффектов (*.sdu)|*.sdu");

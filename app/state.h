@@ -146,6 +146,10 @@ extern std::array<std::atomic<float>, levelEntries> channelGain;
 // ---- values shared between the effect player and the output --------------
 extern std::atomic<uint8_t> effectColour;   // colour number from effect scripts
 extern std::atomic<int> onOffDevicePresent; // an on/off USB device is attached
+// Number of USB light devices open in the slot table (detection writes it).
+// While it is 0 nobody reads a level set that repeats the last one, so the
+// analysis need not republish between blocks.
+extern std::atomic<int> lightDevicesOpen;
 
 // ---- fixed tables ---------------------------------------------------------
 // Channel colours: red, orange, yellow, green, blue, magenta, three times.
