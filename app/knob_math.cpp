@@ -26,6 +26,15 @@ float applyDeadZone(float newAngle, float storedAngle) {
     return newAngle;
 }
 
+float savedKnobAngle(double angle) {
+    if (!std::isfinite(angle) || std::fabs(angle) > 1e6) angle = 180.0;
+    angle = std::fmod(angle, 360.0);
+    if (angle < 0.0) angle += 360.0;
+    float a = static_cast<float>(angle);
+    if (a >= 360.0f) a = 0.0f;   // a hair below a whole turn rounds up to it
+    return applyDeadZone(a, 170.0f);
+}
+
 int mapRange(float v, float inLow, float inHigh, int outLow, int outHigh) {
     if (v == inLow) return outLow;
     if (v == inHigh) return outHigh;

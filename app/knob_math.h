@@ -19,6 +19,12 @@ float wrapAngle(float x, float low, float high);
 // not above the stored angle, else to 100.
 float applyDeadZone(float newAngle, float storedAngle);
 
+// A knob angle as read from the settings, as the knob takes it when it is
+// set: a non-finite or absurd value (beyond a million degrees) gives the
+// default 180; whole turns are removed into [0, 360); the dead-zone rule then
+// applies against a knob that holds 170, as a new knob does.
+float savedKnobAngle(double angle);
+
 // v mapped from inLow..inHigh onto outLow..outHigh, rounded, clamped.
 int mapRange(float v, float inLow, float inHigh, int outLow, int outHigh);
 

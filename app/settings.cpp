@@ -1,31 +1,27 @@
 #include "app/settings.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <cmath>
 #include <cstdio>
-#include <fstream>
-#include <iterator>
+#include <cstring>
 #include <sstream>
 
+#include "app/hooks.h"
 #include "app/keyvalue.h"
+#include "app/knob_math.h"
 #include "app/parameters.h"
+#include "app/safe_file.h"
 #include "app/state.h"
 
 namespace lv {
 
 namespace {
 
-std::optional<std::string> readFileBytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) return std::nullopt;
-    return bytes;
-}
+// A settings file is a few kilobytes; whatever lies beyond this is not read.
+constexpr std::size_t maxSettingsBytes = 1 << 20;
+
+// The settings file that exists but could not be read at start: saving over
+// it would replace the user's settings by the defaults.
+std::string unreadablePath;
 
 struct Reader {
     std::vector<KeyValue> pairs;
@@ -63,10 +59,15 @@ std::string oneLine(std::string s) {
 }
 
 std::string knobText(float angle) {
+    // Angles are kept in 0..360; anything else (never stored by the reader)
+    // is written as the default rather than as a number the reader rejects.
+    const double a = std::isfinite(angle) && std::fabs(angle) <= 1e6 ? angle : 180.0;
     char buf[64];
-    std::snprintf(buf, sizeof buf, "%.6f", static_cast<double>(angle));
+    std::snprintf(buf, sizeof buf, "%.6f", a);
     return buf;
 }
+
+void report(const std::string& text) { reportError("Lumivexor", text); }
 
 }  // namespace
 
@@ -76,9 +77,16 @@ void clampWindowPosition(int& x, int& y, int screenWidth, int screenHeight) {
 }
 
 bool readSettings(const std::string& path) {
-    const auto bytes = readFileBytes(path);
+    const FileRead file = readRegularFile(path, maxSettingsBytes);
     Reader r;
-    if (bytes) r.pairs = parseKeyValues(decodeKeyValueText(*bytes));
+    if (file.status == FileReadStatus::ok) r.pairs = parseKeyValues(decodeKeyValueText(file.bytes));
+    if (file.status == FileReadStatus::unreadable) {
+        unreadablePath = path;
+        report("cannot read " + path + " (" + std::strerror(file.error) +
+               "): running on the default settings, and the file will not be saved over");
+    } else if (unreadablePath == path) {
+        unreadablePath.clear();
+    }
 
     windowX = r.integer("WindowX", 354);
     windowY = r.integer("WindowY", 237);
@@ -105,10 +113,9 @@ bool readSettings(const std::string& path) {
     portName.set(r.text("Connect", "COM1"));
     serialEnabled = r.integer("RSenabled", 0);
 
-    const double knobL = r.real("KnobL", 180.0);
-    const double knobR = r.real("KnobR", 180.0);
-    knobAngleLeft = static_cast<float>(knobL);
-    knobAngleRight = static_cast<float>(knobR);
+    // The knobs take the saved angles as a new knob does, dead zone included.
+    knobAngleLeft = savedKnobAngle(r.real("KnobL", 180.0));
+    knobAngleRight = savedKnobAngle(r.real("KnobR", 180.0));
 
     tipsOn = r.integer("Tips", 0);
     autostartOn = r.integer("Autostart", 0);
@@ -124,7 +131,7 @@ bool readSettings(const std::string& path) {
         paramSliderPos[i] = clampInt(r.integer("Pos_x_" + std::to_string(firstParamSlider + i), 0), 0, 63);
 
     recomputeAllParameters();
-    return bytes.has_value();
+    return file.status == FileReadStatus::ok;
 }
 
 namespace {
@@ -165,30 +172,11 @@ std::string settingsText() {
 }  // namespace
 
 bool saveSettings(const std::string& path) {
-    const std::string text = settingsText();
-    // Write beside the old file and rename over it once complete: a crash or
-    // a full disk leaves the old settings, never a truncated file.
-    std::string tmp = path + ".XXXXXX";
-    const int fd = ::mkstemp(tmp.data());
-    if (fd < 0) return false;
-    size_t done = 0;
-    bool ok = true;
-    while (done < text.size()) {
-        const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-            ok = false;
-            break;
-        }
-        done += static_cast<size_t>(n);
-    }
-    if (ok) ok = ::fsync(fd) == 0;
-    // mkstemp creates 0600; a settings file is an ordinary user file.
-    if (ok) ::fchmod(fd, 0644);
-    if (::close(fd) != 0) ok = false;
-    if (ok) ok = std::rename(tmp.c_str(), path.c_str()) == 0;
-    if (!ok) ::unlink(tmp.c_str());
-    return ok;
+    if (!unreadablePath.empty() && unreadablePath == path) return false;   // said at start
+    std::string error;
+    if (replaceFileContent(path, settingsText(), &error)) return true;
+    report("cannot save the settings to " + path + " (" + error + "); the previous file is kept");
+    return false;
 }
 
 }  // namespace lv

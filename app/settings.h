@@ -7,13 +7,19 @@ namespace lv {
 
 // Reads every key from the file at path into the shared values, the window
 // keys included, then derives all control-panel parameters. A missing or
-// unreadable file gives the defaults. Returns false when the file could not
-// be read.
+// unreadable file gives the defaults. Only a regular file is read (a FIFO,
+// device or directory counts as unreadable), and at most its first MiB. A
+// file that exists but cannot be read is reported through the error hook and
+// is never saved over afterwards. Saved knob angles are taken as the knobs
+// take them (savedKnobAngle). Returns false when the file could not be read.
 bool readSettings(const std::string& path = "settings.ini");
 
-// Writes every key anew. The file is written beside the old one under a
-// temporary name and renamed over it once complete, so an interrupted save
-// never leaves a truncated file. Returns false when nothing could be written.
+// Writes every key anew. The file is written beside the old one (beside the
+// file a link points to) under a temporary name and renamed over it once
+// complete, so an interrupted save never leaves a truncated file; it keeps
+// its permissions. A failed save is reported through the error hook and
+// leaves the old file. Returns false when nothing was written, and refuses
+// (silently: the read said so) to write over a file that could not be read.
 bool saveSettings(const std::string& path = "settings.ini");
 
 // The saved window position brought back onto a virtual screen of

@@ -13,39 +13,10 @@
 #include "app/keyvalue.h"
 #include "app/settings.h"
 #include "app/state.h"
+#include "tests/app/settings_fixture.h"
 
 namespace lv {
 namespace {
-
-namespace fs = std::filesystem;
-
-class SettingsFile : public ::testing::Test {
-protected:
-    void SetUp() override {
-        resetState();
-        char tmpl[] = "/tmp/lv-settings-XXXXXX";
-        dir = mkdtemp(tmpl);
-        path = (dir / "settings.ini").string();
-    }
-    void TearDown() override { fs::remove_all(dir); }
-
-    void write(const std::string& bytes) const {
-        std::ofstream(path, std::ios::binary) << bytes;
-    }
-    std::string read() const {
-        std::ifstream in(path, std::ios::binary);
-        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    }
-    std::vector<std::string> keysWritten() const {
-        std::vector<std::string> keys;
-        for (const auto& kv : parseKeyValues(decodeKeyValueText(read()))) keys.push_back(kv.key);
-        return keys;
-    }
-    size_t filesInDir() const { return std::distance(fs::directory_iterator(dir), fs::directory_iterator()); }
-
-    fs::path dir;
-    std::string path;
-};
 
 TEST_F(SettingsFile, DefaultsWhenTheFileIsMissing) {
     EXPECT_FALSE(readSettings(path));
@@ -95,7 +66,7 @@ TEST_F(SettingsFile, RoundTripKeepsEveryValue) {
     portName.set("ttyUSB0");
     serialEnabled = 1;
     loadedEffectName.set("Fire");
-    knobAngleLeft = 100.5f;
+    knobAngleLeft = 99.5f;
     knobAngleRight = 359.25f;
     usbEnabled[3] = 1;
     usbDipLeds[5] = 1;
@@ -113,7 +84,7 @@ TEST_F(SettingsFile, RoundTripKeepsEveryValue) {
     EXPECT_EQ(serialEnabled, 1);
     EXPECT_EQ(effectName.get(), "Fire");
     EXPECT_EQ(loadedEffectName.get(), "Fire");
-    EXPECT_EQ(knobAngleLeft, 100.5f);
+    EXPECT_EQ(knobAngleLeft, 99.5f);
     EXPECT_EQ(knobAngleRight, 359.25f);
     EXPECT_EQ(usbEnabled[3], 1);
     EXPECT_EQ(usbDipLeds[5], 1);
