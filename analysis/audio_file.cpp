@@ -1,8 +1,14 @@
-// Audio file back end: any file libsndfile reads, converted to the capture
-// format (channels mixed or duplicated, rate converted by linear
+// Audio file back end: any regular file libsndfile reads, converted to the
+// capture format (channels mixed or duplicated, rate converted by linear
 // interpolation) and paced in real time. After the end of the file the
-// input stays silent, as a sound card does when the music stops.
+// input stays silent, as a sound card does when the music stops, for as
+// long as the program runs. FIFOs and devices are refused at once (a FIFO
+// without a writer would otherwise hold up the open for ever); standard
+// input has its own back end.
+#include <fcntl.h>
 #include <sndfile.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
@@ -11,6 +17,7 @@
 
 #include "analysis/audio_backend.h"
 #include "analysis/audio_pacer.h"
+#include "analysis/source_window.h"
 
 namespace lv {
 namespace {
@@ -19,6 +26,7 @@ constexpr int chunkFrames = 1024;
 
 struct FileStream {
     SNDFILE* file = nullptr;
+    int fd = -1;                    // the file's descriptor, closed after file
     int fileChannels = 0;
     AudioFormat format;
     double step = 1.0;              // file frames per output frame
@@ -30,8 +38,8 @@ struct FileStream {
     explicit FileStream(int bytesPerSecond) : pacer(bytesPerSecond) {}
 };
 
-int sourceFrames(const FileStream& f) {
-    return static_cast<int>(f.source.size()) / f.format.channels;
+int64_t sourceFrames(const FileStream& f) {
+    return static_cast<int64_t>(f.source.size()) / f.format.channels;
 }
 
 // Appends up to `frames` file frames to source; false at the end of the file.
@@ -76,20 +84,59 @@ void putSample(unsigned char*& out, int bits, int32_t v) {
     }
 }
 
+// Opens path only when it is a regular file, without ever waiting for a
+// writer; -1 otherwise.
+int openRegularFile(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return -1;
+    struct stat st {};
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return -1;
+    }
+    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    return fd;
+}
+
 void* openCapture(const AudioFormat& format, int, const std::string& path) {
+    const int fd = openRegularFile(path);
+    if (fd < 0) return nullptr;
     SF_INFO info{};
-    SNDFILE* file = sf_open(path.c_str(), SFM_READ, &info);
-    if (!file) return nullptr;
-    if (info.channels < 1 || info.samplerate < 1) {
+    SNDFILE* file = sf_open_fd(fd, SFM_READ, &info, SF_FALSE);
+    if (file && (info.channels < 1 || info.samplerate < 1)) {
         sf_close(file);
+        file = nullptr;
+    }
+    if (!file) {
+        ::close(fd);
         return nullptr;
     }
     auto* f = new FileStream(format.rate * format.frameBytes());
     f->file = file;
+    f->fd = fd;
     f->fileChannels = info.channels;
     f->format = format;
     f->step = double(info.samplerate) / format.rate;
     return f;
+}
+
+// Lets go of the frames behind the position.
+void dropBehind(FileStream& f) {
+    const SourceAdvance a = advanceSource(f.position, sourceFrames(f), f.ended);
+    f.source.erase(f.source.begin(), f.source.begin() + static_cast<ptrdiff_t>(a.drop * f.format.channels));
+    f.position = a.position;
+}
+
+// Makes sure the window holds the two frames the output frame at the
+// position blends (unless the file has ended). The window is trimmed once
+// a chunk lies behind the position, so that a file at many times our rate
+// never piles up more than about a chunk.
+void fillWindow(FileStream& f) {
+    for (;;) {
+        if (f.position >= chunkFrames) dropBehind(f);
+        if (f.ended || sourceFrames(f) >= static_cast<int64_t>(f.position) + 2) return;
+        readMore(f, chunkFrames);
+    }
 }
 
 int read(void* stream, void* buffer, int maxBytes) {
@@ -97,14 +144,14 @@ int read(void* stream, void* buffer, int maxBytes) {
     const int frameBytes = f.format.frameBytes();
     const int frames = std::min(maxBytes / frameBytes, chunkFrames);
     if (frames <= 0) return 0;
-    const int ch = f.format.channels;
+    const size_t ch = static_cast<size_t>(f.format.channels);
     auto* out = static_cast<unsigned char*>(buffer);
     for (int j = 0; j < frames; ++j) {
-        const int i = static_cast<int>(f.position);
-        while (!f.ended && sourceFrames(f) < i + 2) readMore(f, chunkFrames);
-        const double frac = f.position - i;
-        for (int c = 0; c < ch; ++c) {
-            const size_t a = static_cast<size_t>(i) * ch + c;
+        fillWindow(f);
+        const auto i = static_cast<size_t>(f.position);
+        const double frac = f.position - static_cast<double>(i);
+        for (size_t c = 0; c < ch; ++c) {
+            const size_t a = i * ch + c;
             const double s0 = a < f.source.size() ? f.source[a] : 0.0;
             const double s1 = a + ch < f.source.size() ? f.source[a + ch] : 0.0;
             const double v = frac == 0.0 ? s0 : s0 + (s1 - s0) * frac;
@@ -112,10 +159,7 @@ int read(void* stream, void* buffer, int maxBytes) {
         }
         f.position += f.step;
     }
-    // Drop the source frames that no later output frame needs.
-    const int used = std::min(static_cast<int>(f.position), sourceFrames(f));
-    f.source.erase(f.source.begin(), f.source.begin() + static_cast<ptrdiff_t>(used) * ch);
-    f.position -= used;
+    dropBehind(f);
     f.pacer.pace(frames * frameBytes);
     return frames * frameBytes;
 }
@@ -123,12 +167,24 @@ int read(void* stream, void* buffer, int maxBytes) {
 void close(void* stream) {
     auto* f = static_cast<FileStream*>(stream);
     sf_close(f->file);
+    ::close(f->fd);
     delete f;
 }
 
 const AudioBackend backend{"file", openCapture, read, nullptr, nullptr, close, nullptr};
 
 }  // namespace
+
+SourceAdvance advanceSource(double position, int64_t available, bool ended) {
+    const double whole = std::floor(position);
+    const int64_t drop = whole <= 0.0                               ? 0
+                         : whole >= static_cast<double>(available) ? available
+                                                                     : static_cast<int64_t>(whole);
+    double rest = position - static_cast<double>(drop);
+    const auto end = static_cast<double>(available - drop);
+    if (ended && rest > end) rest = end;
+    return {drop, rest};
+}
 
 const AudioBackend& fileAudioBackend() {
     return backend;
