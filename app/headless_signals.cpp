@@ -4,15 +4,18 @@
 #include <unistd.h>
 
 #include <QSocketNotifier>
-#include <csignal>
+#include <atomic>
 #include <cerrno>
+#include <csignal>
 
 namespace lv {
 namespace {
 
 int signalPipe[2] = {-1, -1};
+std::atomic<int> saveOnExit{0};
 
 extern "C" void onSignal(int) {
+    if (saveOnExit.load() == 0) _exit(0);   // nothing read yet, nothing to save
     const int saved = errno;
     const char byte = 1;
     [[maybe_unused]] ssize_t n = write(signalPipe[1], &byte, 1);
@@ -21,8 +24,24 @@ extern "C" void onSignal(int) {
 
 }  // namespace
 
-bool installExitSignals(QObject* parent, std::function<void()> onExit) {
+bool installExitSignals() {
+    signal(SIGPIPE, SIG_IGN);
+    signal(SIGXFSZ, SIG_IGN);
     if (pipe2(signalPipe, O_CLOEXEC | O_NONBLOCK) != 0) return false;
+    struct sigaction sa {};
+    sa.sa_handler = onSignal;
+    sigemptyset(&sa.sa_mask);
+    sa.sa_flags = SA_RESTART;
+    sigaction(SIGINT, &sa, nullptr);
+    sigaction(SIGTERM, &sa, nullptr);
+    sigaction(SIGHUP, &sa, nullptr);   // the terminal went away
+    return true;
+}
+
+void exitSignalsSaveFromNow() { saveOnExit.store(1); }
+
+void watchExitSignals(QObject* parent, std::function<void()> onExit) {
+    if (signalPipe[0] < 0) return;
     auto* notifier = new QSocketNotifier(signalPipe[0], QSocketNotifier::Read, parent);
     QObject::connect(notifier, &QSocketNotifier::activated, notifier, [notifier, onExit] {
         char buffer[16];
@@ -31,17 +50,6 @@ bool installExitSignals(QObject* parent, std::function<void()> onExit) {
         notifier->setEnabled(false);   // one exit, however many signals come
         onExit();
     });
-    struct sigaction sa {};
-    sa.sa_handler = onSignal;
-    sigemptyset(&sa.sa_mask);
-    sa.sa_flags = SA_RESTART;
-    sigaction(SIGINT, &sa, nullptr);
-    sigaction(SIGTERM, &sa, nullptr);
-    sigaction(SIGHUP, &sa, nullptr);   // the terminal went away
-    // A reader of our output that goes away must not end the program
-    // without its exit path; the failed write is simply lost.
-    signal(SIGPIPE, SIG_IGN);
-    return true;
 }
 
 }  // namespace lv

@@ -1,6 +1,9 @@
-// SIGINT, SIGTERM and SIGHUP for the headless engine: the handler only
-// writes one byte to a pipe; the main thread's event loop reads it and runs
-// the normal exit path. SIGPIPE is ignored.
+// SIGINT, SIGTERM and SIGHUP for the headless engine. Installed first thing
+// at start-up: a stop that comes before the settings have been read ends the
+// process at once with code 0 (there is nothing to save yet); after that the
+// handler only writes one byte to a pipe and the main thread's event loop
+// runs the normal exit path. SIGPIPE and SIGXFSZ are ignored: a vanished
+// reader or a file-size limit makes a write fail, never ends the program.
 #pragma once
 
 #include <functional>
@@ -9,9 +12,16 @@ class QObject;
 
 namespace lv {
 
-// Installs the handlers and calls onExit on the main thread (once) when
-// either signal arrives. Needs a running QCoreApplication loop. False when
-// the pipe cannot be made.
-bool installExitSignals(QObject* parent, std::function<void()> onExit);
+// Installs the handlers. False when the pipe cannot be made (the signals
+// then keep their default action).
+bool installExitSignals();
+
+// From now on a stop takes the exit path that saves (call once the settings
+// have been read).
+void exitSignalsSaveFromNow();
+
+// Calls onExit on the main thread (once) when a stop signal arrives,
+// including one that came before this call. Needs a running Qt event loop.
+void watchExitSignals(QObject* parent, std::function<void()> onExit);
 
 }  // namespace lv

@@ -5,7 +5,6 @@
 #include <QCoreApplication>
 #include <QTimer>
 #include <chrono>
-#include <cstdio>
 #include <cstdlib>
 #include <thread>
 
@@ -33,10 +32,9 @@ constexpr const char* settingsFile = "settings.ini";
 constexpr uint32_t nameColour = 0x00B4FF;   // RGB(0, 180, 255)
 
 [[noreturn]] void finalExit() {
+    closeDataPort();   // also gives up the port for the next program at once
     stopAudio();
     finishPreview();
-    std::fflush(stdout);
-    std::fflush(stderr);
     // Worker threads are never joined; they end with the process.
     std::_Exit(0);
 }
@@ -76,6 +74,7 @@ void watchEffects() {
 }  // namespace
 
 void runEngine(const HeadlessOptions& options) {
+    installExitSignals();   // first: a stop during start-up still exits 0
     hidBind();
     if (!acquireInstanceLock(instanceLockPath())) std::_Exit(0);
 
@@ -83,13 +82,13 @@ void runEngine(const HeadlessOptions& options) {
     const bool preview = !options.quiet && isatty(STDOUT_FILENO) && term && std::string(term) != "dumb";
     installTerminalHooks(preview);
     readSettings(settingsFile);
+    exitSignalsSaveFromNow();
 
     prepareFourier(10);
     setupAudioFormat(2, 10, 44100, 16, 2);
     const bool fromServer = chooseInput(options);
     if (startAudio(2, 0, storeSampleBlock) != audioOk && !fromServer)
-        std::fprintf(stderr, "lumivexor: cannot read sound from '%s'; running without sound\n",
-                     options.input.c_str());
+        reportError("lumivexor", "cannot read sound from '" + options.input + "'; running without sound");
 
     buildEffectList();
     selectEffectItem(effectName.get());
@@ -103,12 +102,14 @@ void runEngine(const HeadlessOptions& options) {
 
     QTimer frameTimer;
     frameTimer.setTimerType(Qt::PreciseTimer);
-    QObject::connect(&frameTimer, &QTimer::timeout, [] {
-        serialTick();
+    QObject::connect(&frameTimer, &QTimer::timeout, [] { serialTick(); });
+    frameTimer.start(24);
+    QTimer watchTimer;   // what the window's main loop would notice between events
+    QObject::connect(&watchTimer, &QTimer::timeout, [] {
         watchEffects();
         if (keepRunning.load() == 0) finalExit();   // an exit command has saved already
     });
-    frameTimer.start(24);
+    watchTimer.start(100);
     QTimer detectionTimer;
     QObject::connect(&detectionTimer, &QTimer::timeout, [] { detectionTick(); });
     detectionTimer.start(500);
@@ -127,7 +128,7 @@ void runEngine(const HeadlessOptions& options) {
     startThreads();
     openDataPort(portName.get());
 
-    installExitSignals(&app, [] {
+    watchExitSignals(&app, [] {
         saveSettings(settingsFile);
         appRunning.store(0);
         std::this_thread::sleep_for(std::chrono::milliseconds(300));   // devices switch off

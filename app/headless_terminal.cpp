@@ -1,17 +1,19 @@
 #include "app/headless_terminal.h"
 
+#include <unistd.h>
+
 #include <atomic>
-#include <cstdio>
 #include <mutex>
 
 #include "analysis/capture.h"
 #include "app/hooks.h"
 #include "app/state.h"
+#include "app/terminal_out.h"
 
 namespace lv {
 namespace {
 
-std::mutex outputLock;                       // keeps lines whole across threads
+std::mutex outputLock;                       // keeps lines whole and in order across threads
 std::array<std::atomic<int>, 18> shownLevels{};
 std::atomic<int> remoteShown{0};
 std::atomic<unsigned> changes{1};            // bumped by every hook that alters the line
@@ -27,20 +29,20 @@ std::string colour(uint32_t rgb) {
 
 // Caller holds outputLock.
 void clearLine() {
-    if (lineDrawn) std::fputs("\r\033[K", stdout);
+    if (lineDrawn) terminalWrite(STDOUT_FILENO, "\r\033[K");
     lineDrawn = false;
 }
 
+// Notices carry names from devices and files: shown, never obeyed.
 void noticeLine(const std::string& text, uint32_t rgb) {
     std::lock_guard<std::mutex> g(outputLock);
     if (previewOn) {
         clearLine();
-        std::fputs((colour(rgb) + text + "\033[0m\n").c_str(), stdout);
+        terminalWrite(STDOUT_FILENO, colour(rgb) + terminalSafe(text) + "\033[0m\n");
         changes.fetch_add(1);
     } else {
-        std::fputs((text + "\n").c_str(), stdout);
+        terminalWrite(STDOUT_FILENO, terminalSafe(text) + "\n");
     }
-    std::fflush(stdout);
 }
 
 void onNotice(const std::string& text, uint32_t rgb) {
@@ -55,11 +57,9 @@ void onError(const std::string& title, const std::string& text) {
     std::lock_guard<std::mutex> g(outputLock);
     if (previewOn) {
         clearLine();
-        std::fflush(stdout);
         changes.fetch_add(1);
     }
-    std::fprintf(stderr, "%s %s\n", title.c_str(), text.c_str());
-    std::fflush(stderr);
+    terminalWrite(STDERR_FILENO, terminalSafe(title) + ": " + terminalSafe(text) + "\n");
 }
 
 void onLevels(const int32_t* levels) {
@@ -89,7 +89,8 @@ std::string previewLine(const PreviewState& s) {
     }
     line += "\033[0m ";
     line += stages[s.stage < 0 || s.stage > 3 ? 0 : s.stage];
-    line += " | mode " + std::to_string(s.mode);
+    line += " | mode ";
+    line += std::to_string(s.mode);
     if (s.remote) line += " | remote";
     return line;
 }
@@ -117,16 +118,17 @@ void redrawPreview() {
     if (lineDrawn && now == drawnChanges && s.stage == drawnState.stage && s.mode == drawnState.mode) return;
     drawnChanges = now;
     drawnState = s;
-    std::fputs(("\r" + previewLine(s) + "\033[K").c_str(), stdout);
-    std::fflush(stdout);
+    terminalWrite(STDOUT_FILENO, "\r" + previewLine(s) + "\033[K");
     lineDrawn = true;
 }
 
 void finishPreview() {
-    std::lock_guard<std::mutex> g(outputLock);
-    if (lineDrawn) std::fputs("\n", stdout);
-    lineDrawn = false;
-    std::fflush(stdout);
+    {
+        std::lock_guard<std::mutex> g(outputLock);
+        if (lineDrawn) terminalWrite(STDOUT_FILENO, "\n");
+        lineDrawn = false;
+    }
+    terminalDrain(200);
 }
 
 }  // namespace lv

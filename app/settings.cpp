@@ -67,7 +67,7 @@ std::string knobText(float angle) {
     return buf;
 }
 
-void report(const std::string& text) { reportError("Lumivexor", text); }
+void report(const std::string& text) { reportError("lumivexor", text); }
 
 }  // namespace
 

@@ -1,14 +1,18 @@
 // Pieces of the headless engine: its options, the single-instance lock and
 // the terminal preview line.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 
 #include "app/headless_instance.h"
 #include "app/headless_options.h"
 #include "app/headless_terminal.h"
+#include "app/terminal_out.h"
 
 namespace {
 
@@ -77,19 +81,122 @@ TEST(InstanceLock, HeldUntilTheHolderEnds) {
     unlink(path.c_str());
 }
 
+// Sets an environment variable for one scope.
+class ScopedEnv {
+public:
+    ScopedEnv(const char* name, const char* value) : name_(name) {
+        const char* old = std::getenv(name);
+        had_ = old != nullptr;
+        if (had_) old_ = old;
+        if (value)
+            setenv(name, value, 1);
+        else
+            unsetenv(name);
+    }
+    ~ScopedEnv() {
+        if (had_)
+            setenv(name_, old_.c_str(), 1);
+        else
+            unsetenv(name_);
+    }
+
+private:
+    const char* name_;
+    bool had_;
+    std::string old_;
+};
+
+std::string scratchFolder() {
+    char tmpl[] = "/tmp/lv-lockdir-XXXXXX";
+    return mkdtemp(tmpl);
+}
+
 TEST(InstanceLock, PathFollowsTheRuntimeFolder) {
-    const char* old = std::getenv("XDG_RUNTIME_DIR");
-    const std::string saved = old ? old : "";
-    setenv("XDG_RUNTIME_DIR", ::testing::TempDir().c_str(), 1);
     std::string dir = ::testing::TempDir();
     if (!dir.empty() && dir.back() == '/') dir.pop_back();
+    ScopedEnv runtime("XDG_RUNTIME_DIR", dir.c_str());
     EXPECT_EQ(lv::instanceLockPath().rfind(dir + "/Lumivexor-", 0), 0u) << lv::instanceLockPath();
-    setenv("XDG_RUNTIME_DIR", "/no/such/folder", 1);
-    EXPECT_EQ(lv::instanceLockPath().rfind("/tmp/Lumivexor-", 0), 0u);
-    if (old)
-        setenv("XDG_RUNTIME_DIR", saved.c_str(), 1);
-    else
-        unsetenv("XDG_RUNTIME_DIR");
+}
+
+TEST(InstanceLock, WithoutRuntimeFolderAPrivateFolderUnderTheTemporaryOne) {
+    const std::string tmp = scratchFolder();
+    ScopedEnv runtime("XDG_RUNTIME_DIR", "/no/such/folder");
+    ScopedEnv tmpdir("TMPDIR", tmp.c_str());
+    const std::string own = tmp + "/lumivexor-" + std::to_string(getuid());
+    const std::string path = lv::instanceLockPath();
+    EXPECT_EQ(path.rfind(own + "/Lumivexor-", 0), 0u) << path;
+    struct stat st {};
+    ASSERT_EQ(lstat(own.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISDIR(st.st_mode));
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
+    EXPECT_TRUE(lv::acquireInstanceLock(path));
+
+    // Something planted in the folder's place is never used, and the
+    // program still starts.
+    std::filesystem::remove_all(own);
+    std::filesystem::create_directory_symlink(tmp, own);
+    EXPECT_EQ(lv::instanceLockPath(), "");
+    EXPECT_TRUE(lv::acquireInstanceLock(""));
+    std::filesystem::remove(own);
+    mkdir(own.c_str(), 0777);
+    chmod(own.c_str(), 0777);
+    EXPECT_EQ(lv::instanceLockPath(), "") << "a folder open to others";
+    if (geteuid() == 0) {
+        chmod(own.c_str(), 0700);
+        ASSERT_EQ(chown(own.c_str(), 65534, 65534), 0);
+        EXPECT_EQ(lv::instanceLockPath(), "") << "someone else's folder";
+    }
+    std::filesystem::remove_all(tmp);
+}
+
+TEST(InstanceLock, ALinkInTheLocksPlaceIsNotFollowed) {
+    const std::string tmp = scratchFolder();
+    const std::string victim = tmp + "/victim";
+    std::ofstream(victim) << "keep";
+    const std::string path = tmp + "/Lumivexor-x.lock";
+    symlink(victim.c_str(), path.c_str());
+    EXPECT_TRUE(lv::acquireInstanceLock(path)) << "starts all the same";
+    std::ifstream in(victim);
+    std::string text;
+    in >> text;
+    EXPECT_EQ(text, "keep");
+    std::filesystem::remove_all(tmp);
+}
+
+TEST(TerminalText, ControlCharactersCannotReachTheTerminal) {
+    struct Case {
+        std::string in, out;
+    };
+    const Case cases[] = {
+        {"Lumivexor USB", "Lumivexor USB"},
+        {"Бегущий огонь", "Бегущий огонь"},
+        {"\033]0;owned\007title", "?]0;owned?title"},
+        {"a\rb\nc\td\x7F", "a?b?c?d?"},
+        {"csi\xC2\x9B" "2J", "csi?2J"},       // C1 control as UTF-8
+        {"raw\x9B" "2J", "raw?2J"},             // a lone 8-bit CSI
+        {"cut\xD0", "cut?"},                    // half a letter
+        {"\xF0\x9F\x92\xA1 ok", "\xF0\x9F\x92\xA1 ok"},
+        {"\xED\xA0\x80", "???"},              // a surrogate
+    };
+    for (const Case& c : cases) EXPECT_EQ(lv::terminalSafe(c.in), c.out) << c.in;
+}
+
+TEST(TerminalText, AReaderThatStopsNeverHoldsUpTheWriter) {
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    const pid_t child = fork();
+    if (child == 0) {
+        alarm(20);
+        const std::string line(1000, 'x');
+        for (int i = 0; i < 2000; ++i) lv::terminalWrite(fds[1], line);   // 2 MB into a 64 kB pipe
+        lv::terminalDrain(50);
+        _exit(0);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the writer was held up";
+    close(fds[0]);
+    close(fds[1]);
 }
 
 TEST(PreviewLine, BarsInChannelColoursStageAndMode) {

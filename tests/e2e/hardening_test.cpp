@@ -1,0 +1,114 @@
+// The headless program against bad settings, early stops and file-size
+// limits: it starts, exits 0 and never loses the user's settings.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+#include "e2e_support.h"
+#include "tools/test_music.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+namespace fs = std::filesystem;
+
+const std::string lumivexor = LV_BINARY_DIR "/app/lumivexor";
+
+std::string readAll(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+class Program : public ::testing::Test {
+protected:
+    void SetUp() override {
+        work = scratch.path();
+        ASSERT_TRUE(lv::media::writeMusic(work + "/music.wav", {{2.0, true}}));
+        ASSERT_TRUE(lv::media::writeMusic(work + "/silence.wav", {{1.0, false}}));
+    }
+    // The engine on a sound file, its output in engine.log.
+    e2e::Child start(const std::string& input = "music.wav") {
+        return e2e::Child({lumivexor, "--headless", "--quiet", "--input", input}, env(), work, log());
+    }
+    std::vector<std::string> env() const { return {"XDG_RUNTIME_DIR=" + work}; }
+    std::string log() const { return work + "/engine.log"; }
+    std::string settings() const { return work + "/settings.ini"; }
+    void writeSettings(const std::string& text) const {
+        std::ofstream(settings(), std::ios::binary) << "\xEF\xBB\xBF\r\n" << text;
+    }
+    // Runs the engine for a while and stops it as a user would.
+    int runFor(std::chrono::milliseconds time, const std::string& input = "music.wav") {
+        e2e::Child engine = start(input);
+        std::this_thread::sleep_for(time);
+        engine.signal(SIGTERM);
+        return engine.wait(15s);
+    }
+
+    e2e::ScratchDir scratch;
+    std::string work;
+};
+
+TEST_F(Program, SettingsFileThatIsAFolder) {
+    fs::create_directory(settings());
+    EXPECT_EQ(runFor(1500ms), 0) << readAll(log());
+    EXPECT_TRUE(fs::is_directory(settings()));
+    EXPECT_NE(readAll(log()).find("cannot read settings.ini"), std::string::npos) << readAll(log());
+
+    const std::string out = work + "/analyse.log";
+    e2e::Child analyse({lumivexor, "analyse", "music.wav", "--settings", "settings.ini"}, env(), work, out);
+    EXPECT_EQ(analyse.wait(20s), 1);
+    EXPECT_NE(readAll(out).find("cannot read the settings file"), std::string::npos) << readAll(out);
+}
+
+// True once the process holds its single-instance lock file open: it is
+// then past loading and into its own start-up.
+bool holdsInstanceLock(pid_t pid) {
+    std::error_code ec;
+    for (const auto& e : fs::directory_iterator("/proc/" + std::to_string(pid) + "/fd", ec)) {
+        const auto target = fs::read_symlink(e.path(), ec);
+        if (!ec && target.filename().string().rfind("Lumivexor-", 0) == 0) return true;
+    }
+    return false;
+}
+
+TEST_F(Program, AStopDuringStartUpStillExitsZero) {
+    for (int delayMs : {0, 1, 3, 10, 30, 100}) {
+        SCOPED_TRACE(delayMs);
+        e2e::Child engine = start();
+        const auto limit = e2e::Clock::now() + 10s;
+        while (!holdsInstanceLock(engine.pid()) && e2e::Clock::now() < limit) std::this_thread::sleep_for(200us);
+        std::this_thread::sleep_for(std::chrono::milliseconds(delayMs));
+        engine.signal(SIGTERM);
+        EXPECT_EQ(engine.wait(15s), 0) << readAll(log());
+    }
+}
+
+TEST_F(Program, AFileSizeLimitFailsTheSaveNotTheProgram) {
+    writeSettings("Mode = 7\r\n");
+    // 1 kB: the settings (about 2 kB) cannot be written.
+    e2e::Child engine({"bash", "-c", "ulimit -f 1; exec \"$0\" --headless --quiet --input music.wav", lumivexor},
+                      env(), work, log());
+    std::this_thread::sleep_for(1500ms);
+    engine.signal(SIGTERM);
+    EXPECT_EQ(engine.wait(15s), 0) << readAll(log());
+    EXPECT_NE(readAll(log()).find("cannot save the settings"), std::string::npos) << readAll(log());
+    EXPECT_NE(readAll(settings()).find("Mode = 7"), std::string::npos);
+    for (const auto& e : fs::directory_iterator(work))
+        EXPECT_EQ(e.path().filename().string().find("settings.ini."), std::string::npos) << e.path();
+}
+
+TEST_F(Program, AFailedEffectLoadKeepsTheChosenEffect) {
+    // No effect file; silence brings the effects, which cannot load.
+    writeSettings("Effect = Running 1LED\r\n");
+    EXPECT_EQ(runFor(4000ms, "silence.wav"), 0) << readAll(log());
+    EXPECT_NE(readAll(settings()).find("\r\nEffect = Running 1LED\r\n"), std::string::npos) << readAll(settings());
+}
+
+}  // namespace
