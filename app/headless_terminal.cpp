@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cstdio>
 #include <mutex>
 
 #include "analysis/capture.h"
@@ -23,8 +24,9 @@ PreviewState drawnState;
 bool lineDrawn = false;
 
 std::string colour(uint32_t rgb) {
-    return "\033[38;2;" + std::to_string((rgb >> 16) & 0xFF) + ";" + std::to_string((rgb >> 8) & 0xFF) +
-           ";" + std::to_string(rgb & 0xFF) + "m";
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "\033[38;2;%u;%u;%um", (rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF);
+    return buf;
 }
 
 // Caller holds outputLock.
@@ -118,7 +120,10 @@ void redrawPreview() {
     if (lineDrawn && now == drawnChanges && s.stage == drawnState.stage && s.mode == drawnState.mode) return;
     drawnChanges = now;
     drawnState = s;
-    terminalWrite(STDOUT_FILENO, "\r" + previewLine(s) + "\033[K");
+    std::string text(1, '\r');
+    text += previewLine(s);
+    text += "\033[K";
+    terminalWrite(STDOUT_FILENO, std::move(text));
     lineDrawn = true;
 }
 
