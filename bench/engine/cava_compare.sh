@@ -1,0 +1,117 @@
+#!/usr/bin/env bash
+# CPU of the headless engine against cava on the same work, side by side.
+#   bench/engine/cava_compare.sh [BUILD_DIR] [SECONDS]
+# Starts a private PulseAudio daemon with a null sink and plays generated
+# music into it. Both programs capture the sink's monitor for SECONDS
+# (default 30): `lumivexor --headless --quiet` with its serial port open on a
+# pseudo-terminal whose other end is read (frames flowing every 24 ms), and
+# cava with 18 bars at 42 frames a second, raw output to /dev/null. Prints the
+# CPU share of each (% of one core), the engine's per-thread ticks and the
+# ratio engine / cava. Installs cava and socat with apt-get when missing.
+set -euo pipefail
+build=${1:-build}
+seconds=${2:-30}
+top=$(cd "$(dirname "$0")/../.." && pwd)
+case $build in /*) ;; *) build=$top/$build ;; esac
+engine=$build/app/lumivexor
+maker=$build/tools/lv-make-music
+[ -x "$engine" ] && [ -x "$maker" ] || { echo "build lumivexor and lv-make-music in $build first" >&2; exit 1; }
+
+need=()
+command -v cava > /dev/null || need+=(cava)
+command -v socat > /dev/null || need+=(socat)
+command -v pulseaudio > /dev/null || need+=(pulseaudio)
+command -v paplay > /dev/null || need+=(pulseaudio-utils)
+if [ ${#need[@]} -gt 0 ]; then
+  sudo=""
+  [ "$(id -u)" -eq 0 ] || sudo=sudo
+  $sudo env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends "${need[@]}" > /dev/null 2>&1 ||
+    { $sudo apt-get update -q > /dev/null && $sudo env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends "${need[@]}" > /dev/null; }
+fi
+
+work=$(mktemp -d /tmp/lv-cava-XXXXXX)
+pids=()
+cleanup() {
+  for p in "${pids[@]}"; do kill -9 "$p" 2> /dev/null || true; done
+  wait 2> /dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+# The sound server, private to this run.
+mkdir -p "$work/pulse" "$work/runtime"
+cat > "$work/pulse/lv.pa" << EOF
+load-module module-null-sink sink_name=lvsink rate=44100 channels=2 sink_properties=device.description=LvSink
+load-module module-native-protocol-unix auth-anonymous=1 socket=$work/pulse/native
+set-default-sink lvsink
+EOF
+export XDG_RUNTIME_DIR=$work/runtime
+export PULSE_SERVER=unix:$work/pulse/native
+pulseaudio -n -F "$work/pulse/lv.pa" --daemonize=no --exit-idle-time=-1 --use-pid-file=no \
+  --log-target=file:"$work/pulse/log" &
+pids+=($!)
+for _ in $(seq 50); do pactl info > /dev/null 2>&1 && break; sleep 0.1; done
+pactl info > /dev/null 2>&1 || { echo "the private PulseAudio daemon did not start" >&2; exit 1; }
+
+# Music for the whole run, played in a loop.
+"$maker" "$work/song.wav" "m60"
+(while :; do paplay "$work/song.wav" 2> /dev/null || sleep 0.2; done) &
+pids+=($!)
+
+# The serial line: a pseudo-terminal pair; the engine writes to one end, the
+# other end is read and thrown away as a device would take the frames.
+socat pty,raw,echo=0,link="$work/ttyLV" pty,raw,echo=0,link="$work/ttyDEV" &
+pids+=($!)
+for _ in $(seq 50); do [ -e "$work/ttyDEV" ] && break; sleep 0.1; done
+cat "$work/ttyDEV" > /dev/null &
+pids+=($!)
+
+mkdir -p "$work/engine"
+cp "$top/Files/effect.sdu" "$work/engine/"
+printf '\xEF\xBB\xBF\r\nConnect = %s\r\nRSenabled = 1\r\nKnobR = 100\r\n' "$work/ttyLV" > "$work/engine/settings.ini"
+(cd "$work/engine" && exec "$engine" --headless --quiet --source lvsink.monitor > engine.log 2>&1) &
+epid=$!
+pids+=($epid)
+
+cat > "$work/cava.conf" << EOF
+[general]
+framerate = 42
+bars = 18
+[input]
+method = pulse
+source = lvsink.monitor
+[output]
+method = raw
+raw_target = /dev/null
+data_format = binary
+EOF
+cava -p "$work/cava.conf" > /dev/null 2>&1 &
+cpid=$!
+pids+=($cpid)
+
+sleep 4   # start-up and the first blocks are not what we measure
+ticks() { awk '{print $14 + $15}' "/proc/$1/stat"; }
+threadTicks() {
+  for t in /proc/"$1"/task/*; do
+    printf '%s %s %s\n' "${t##*/}" "$(tr ' ' '_' < "$t/comm")" "$(awk '{print $14 + $15}' "$t/stat")"
+  done | sort
+}
+e0=$(ticks $epid)
+c0=$(ticks $cpid)
+threadTicks $epid > "$work/threads0"
+t0=$(date +%s.%N)
+sleep "$seconds"
+e1=$(ticks $epid)
+c1=$(ticks $cpid)
+threadTicks $epid > "$work/threads1"
+t1=$(date +%s.%N)
+
+hz=$(getconf CLK_TCK)
+awk -v e=$((e1 - e0)) -v c=$((c1 - c0)) -v hz="$hz" -v t0="$t0" -v t1="$t1" \
+  'BEGIN { wall = t1 - t0; ec = 100 * e / hz / wall; cc = 100 * c / hz / wall;
+           printf "side by side, music through a PulseAudio null sink, %.1f s\n", wall;
+           printf "lumivexor --headless --quiet, serial frames on a pty:  %.2f %% of one core\n", ec;
+           printf "cava 18 bars, 42 frames/s, raw output:               %.2f %% of one core\n", cc;
+           if (cc > 0) printf "ratio lumivexor / cava: %.2f\n", ec / cc; else print "ratio: cava used no CPU?" }'
+echo "lumivexor ticks per thread over the run:"
+join "$work/threads0" "$work/threads1" | awk '{ printf "  %-16s %d\n", $2, $5 - $3 }'
