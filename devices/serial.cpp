@@ -1,8 +1,19 @@
+// The data port as a plain terminal descriptor.
+//
+// Opened non-blocking, so neither an open that waits for a carrier (a
+// Bluetooth link) nor a full line can hold up the main thread. The port is
+// held with an advisory lock (flock) and the terminal's exclusive mode; both
+// go with the descriptor, so no lock outlives the process however it ends.
 #include "devices/serial.h"
 
-#include <poll.h>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
 
-#include <QSerialPort>
+#include <QSocketNotifier>
+#include <cerrno>
 
 #include "app/state.h"
 #include "devices/encode.h"
@@ -11,7 +22,18 @@ namespace lv {
 
 namespace {
 
-QSerialPort* dataPort = nullptr;  // main thread only
+// Main thread only.
+int dataFd = -1;
+// The tail of a frame the line took only in part: it goes out as soon as
+// the line takes it (the notifier watches only while there is one), always
+// before the next frame, so the device never sees a torn frame.
+std::array<uint8_t, serialFrameBytes> heldFrame{};
+int heldFrom = 0;
+int heldBytes = 0;
+QSocketNotifier* heldNotifier = nullptr;
+// The port last asked for, tried again while the line is away.
+std::string wantedName;
+bool wanted = false;
 
 bool safePart(const std::string& part) {
     if (part.empty() || part == "." || part == "..") return false;
@@ -32,26 +54,79 @@ bool safeParts(const std::string& s, std::size_t from) {
     return true;
 }
 
-// Qt reports a full line (EAGAIN) and a vanished device (EIO) alike as a
-// resource or write error. Only a device that has gone leaves the terminal
-// hung up or in error; a full line is simply tried again later.
-bool lineHungUp(QSerialPort* port) {
-    pollfd p{static_cast<int>(port->handle()), POLLOUT, 0};
-    if (p.fd < 0) return true;
-    if (poll(&p, 1, 0) < 0) return false;
-    return (p.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0;
+// 9600 8N1, raw, no flow control, modem lines ignored. False for anything
+// that is not a terminal.
+bool setLine(int fd) {
+    termios t{};
+    if (tcgetattr(fd, &t) != 0) return false;
+    cfmakeraw(&t);
+    t.c_cflag &= ~static_cast<tcflag_t>(CSIZE | PARENB | CSTOPB | CRTSCTS);
+    t.c_cflag |= CS8 | CLOCAL | CREAD;
+    t.c_iflag &= ~static_cast<tcflag_t>(IXON | IXOFF | IXANY);
+    t.c_cc[VMIN] = 0;
+    t.c_cc[VTIME] = 0;
+    cfsetispeed(&t, B9600);
+    cfsetospeed(&t, B9600);
+    return tcsetattr(fd, TCSANOW, &t) == 0;
 }
 
-// Drops the port after the system took its device away. The object goes at
-// the next turn of the event loop, since this runs inside its own signal.
-void portFailed(QSerialPort* port) {
-    QObject::disconnect(port, nullptr, nullptr, nullptr);
-    if (dataPort == port) {
-        dataPort = nullptr;
-        serialOpen = 0;
+// Closes the descriptor without waiting: queued output is discarded first,
+// since the kernel would otherwise drain it on close.
+void dropPort() {
+    if (heldNotifier) {
+        // This may run inside the notifier's own signal.
+        heldNotifier->setEnabled(false);
+        heldNotifier->deleteLater();
+        heldNotifier = nullptr;
     }
-    port->close();
-    port->deleteLater();
+    if (dataFd >= 0) {
+        tcflush(dataFd, TCOFLUSH);
+        ioctl(dataFd, TIOCNXCL);
+        close(dataFd);
+        dataFd = -1;
+    }
+    heldBytes = 0;
+    serialOpen = 0;
+}
+
+// The device went away (hang-up, unplugged adapter, lost link): the port
+// closes but stays wanted, so it is opened again when it comes back.
+void lineGone() {
+    dropPort();
+    serialPortChanged();
+}
+
+// Writes bytes without blocking; the count taken (0 when the line is full),
+// or -1 when the line is gone.
+int put(const uint8_t* data, int length) {
+    const ssize_t n = write(dataFd, data, static_cast<size_t>(length));
+    if (n >= 0) return static_cast<int>(n);
+    if (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR || errno == ENOBUFS) return 0;
+    return -1;
+}
+
+bool sendHeld();
+
+// Watches the line for room only while part of a frame waits.
+void watchHeld() {
+    if (heldBytes > 0 && !heldNotifier) {
+        heldNotifier = new QSocketNotifier(dataFd, QSocketNotifier::Write);
+        QObject::connect(heldNotifier, &QSocketNotifier::activated, [] { sendHeld(); });
+    }
+    if (heldNotifier) heldNotifier->setEnabled(heldBytes > 0);
+}
+
+// Sends what is left of a partly taken frame; true when nothing is left.
+bool sendHeld() {
+    const int n = put(heldFrame.data() + heldFrom, heldBytes);
+    if (n < 0) {
+        lineGone();
+        return false;
+    }
+    heldFrom += n;
+    heldBytes -= n;
+    watchHeld();
+    return heldBytes == 0;
 }
 
 }  // namespace
@@ -73,54 +148,57 @@ std::string serialDevicePath(const std::string& name) {
 }
 
 bool openDataPort(const std::string& name) {
-    closeDataPort();
-    const std::string path = serialDevicePath(name);
-    if (path.empty()) return false;
-    auto* port = new QSerialPort;
-    port->setPortName(QString::fromStdString(path));
-    port->setBaudRate(QSerialPort::Baud9600);
-    port->setDataBits(QSerialPort::Data8);
-    port->setParity(QSerialPort::NoParity);
-    port->setStopBits(QSerialPort::OneStop);
-    port->setFlowControl(QSerialPort::NoFlowControl);
-    if (!port->open(QIODevice::WriteOnly)) {
-        delete port;
-        return false;
+    const std::string asked = name;  // name may be wantedName itself
+    dropPort();
+    wanted = false;
+    const std::string path = serialDevicePath(asked);
+    if (!path.empty()) {
+        wanted = true;
+        wantedName = asked;
+        const int fd = open(path.c_str(), O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+        if (fd >= 0) {
+            // Another program (or another of us) holding the line makes the
+            // open fail, as a busy port does.
+            if (flock(fd, LOCK_EX | LOCK_NB) == 0 && setLine(fd)) {
+                ioctl(fd, TIOCEXCL);
+                dataFd = fd;
+                serialOpen = 1;
+            } else {
+                close(fd);
+            }
+        }
     }
-    QObject::connect(port, &QSerialPort::errorOccurred, port, [port](QSerialPort::SerialPortError e) {
-        if ((e == QSerialPort::ResourceError || e == QSerialPort::WriteError) && lineHungUp(port)) portFailed(port);
-    });
-    dataPort = port;
-    serialOpen = 1;
-    return true;
+    serialPortChanged();
+    return serialOpen.load() == 1;
 }
 
 void closeDataPort() {
-    if (dataPort) {
-        QObject::disconnect(dataPort, nullptr, nullptr, nullptr);
-        // Pending output is discarded so that closing never waits for the line.
-        dataPort->clear(QSerialPort::Output);
-        dataPort->close();
-        delete dataPort;
-        dataPort = nullptr;
-    }
-    serialOpen = 0;
+    wanted = false;
+    dropPort();
+    serialPortChanged();
 }
 
 void serialTick() {
-    if (serialEnabled.load() != 1 || serialOpen.load() != 1) return;
-    QSerialPort* port = dataPort;
-    if (!port || !port->isOpen()) return;
+    if (serialEnabled.load() != 1 || serialOpen.load() != 1 || dataFd < 0) return;
     // A line that cannot keep up loses whole frames, never the main thread.
-    if (port->bytesToWrite() > serialBacklogLimit) return;
+    if (heldBytes > 0 && !sendHeld()) return;
     int32_t levels[channelCount];
     for (int i = 0; i < channelCount; ++i) levels[i] = serialLevels[i].load(std::memory_order_relaxed);
-    const auto frame = serialFrame(levels, frameTail.load());
-    // Queued here, handed to the (non-blocking) descriptor by the event loop
-    // as soon as the line can take it.
-    port->write(reinterpret_cast<const char*>(frame.data()), serialFrameBytes);
+    heldFrame = serialFrame(levels, frameTail.load());
+    const int n = put(heldFrame.data(), serialFrameBytes);
+    if (n < 0) return lineGone();
+    // Nothing taken: the frame is dropped. Part of it taken: the rest follows.
+    if (n > 0 && n < serialFrameBytes) {
+        heldFrom = n;
+        heldBytes = serialFrameBytes - n;
+        watchHeld();
+    }
 }
 
-long long serialPendingBytes() { return dataPort ? dataPort->bytesToWrite() : 0; }
+long long serialPendingBytes() { return heldBytes; }
+
+bool serialPortWanted() { return wanted; }
+
+const std::string& serialWantedName() { return wantedName; }
 
 }  // namespace lv

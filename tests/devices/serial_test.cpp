@@ -5,10 +5,14 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
+#include <sys/file.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <QCoreApplication>
 #include <chrono>
+#include <filesystem>
+#include <set>
 #include <vector>
 
 #include "app/state.h"
@@ -160,6 +164,49 @@ TEST_F(SerialPty, VanishedDeviceClosesThePort) {
     EXPECT_EQ(serialOpen.load(), 0);
     serialTick();  // harmless afterwards
     QCoreApplication::processEvents();
+}
+
+// Lock files of serial lines, as other programs leave them.
+std::set<std::string> lockFiles() {
+    std::set<std::string> names;
+    std::error_code ec;
+    for (const auto& e : std::filesystem::directory_iterator("/run/lock", ec)) {
+        const std::string name = e.path().filename().string();
+        if (name.rfind("LCK..", 0) == 0) names.insert(name);
+    }
+    return names;
+}
+
+// The engine's exit path ends the process without running destructors: no
+// lock may outlive it, and the line is free again at once.
+TEST_F(SerialPty, NoLockOutlivesTheProcess) {
+    const auto before = lockFiles();
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) std::_Exit(openDataPort(slavePath_) ? 0 : 1);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);  // the child had the port
+    EXPECT_EQ(lockFiles(), before);
+    ASSERT_TRUE(openDataPort(slavePath_));
+    closeDataPort();
+    EXPECT_EQ(lockFiles(), before);
+}
+
+// While open the port is ours alone; closing gives it back.
+TEST_F(SerialPty, PortHeldUntilClosed) {
+    ASSERT_TRUE(openDataPort(slavePath_));
+    auto lockedByOthers = [this] {
+        const int fd = open(slavePath_.c_str(), O_WRONLY | O_NOCTTY | O_NONBLOCK);
+        if (fd < 0) return true;
+        const bool locked = flock(fd, LOCK_EX | LOCK_NB) != 0;
+        close(fd);
+        return locked;
+    };
+    EXPECT_TRUE(lockedByOthers());
+    closeDataPort();
+    EXPECT_FALSE(lockedByOthers());
 }
 
 }  // namespace
