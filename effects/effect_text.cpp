@@ -1,5 +1,12 @@
 #include "effects/effect_text.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
 #include <limits>
 
 namespace lv {
@@ -18,28 +25,57 @@ int keywordOf(std::string_view line) {
 
 // ---- file lines -------------------------------------------------------------
 
-EffectFileReader::~EffectFileReader() {
-    if (file_) std::fclose(file_);
+std::atomic<uint64_t> effectFileOpens{0};
+
+EffectFileReader::~EffectFileReader() { close(); }
+
+void EffectFileReader::close() {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+    fill_ = pos_ = taken_ = 0;
 }
 
+namespace {
+bool isEffectFile(const struct stat& st) {
+    return S_ISREG(st.st_mode) && static_cast<uint64_t>(st.st_size) <= maxEffectFileBytes;
+}
+}  // namespace
+
 bool EffectFileReader::open(const std::string& path) {
-    if (file_) std::fclose(file_);
-    fill_ = pos_ = 0;
-    file_ = std::fopen(path.c_str(), "rb");
-    return file_ != nullptr;
+    close();
+    ++effectFileOpens;
+    // Look before opening: opening a device can have effects of its own.
+    struct stat st;
+    if (::stat(path.c_str(), &st) != 0 || !isEffectFile(st)) return false;
+    // Non-blocking, so that a FIFO put there in the meantime cannot hold the
+    // open; the second look sees what was actually opened.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) return false;
+    if (::fstat(fd, &st) != 0 || !isEffectFile(st)) {
+        ::close(fd);
+        return false;
+    }
+    fd_ = fd;
+    return true;
 }
 
 void EffectFileReader::rewind() {
-    if (!file_) return;
-    std::rewind(file_);
-    fill_ = pos_ = 0;
+    if (fd_ < 0) return;
+    ::lseek(fd_, 0, SEEK_SET);
+    fill_ = pos_ = taken_ = 0;
 }
 
 int EffectFileReader::get() {
     if (pos_ == fill_) {
-        if (!file_) return EOF;
-        fill_ = std::fread(buffer_, 1, sizeof buffer_, file_);
+        if (fd_ < 0 || taken_ >= maxEffectFileBytes) return EOF;
+        const std::size_t want = std::min(sizeof buffer_, maxEffectFileBytes - taken_);
+        ssize_t got;
+        do {
+            got = ::read(fd_, buffer_, want);
+        } while (got < 0 && errno == EINTR);
         pos_ = 0;
+        fill_ = got > 0 ? static_cast<std::size_t>(got) : 0;   // a read error ends the file
+        taken_ += fill_;
         if (fill_ == 0) return EOF;
     }
     return static_cast<unsigned char>(buffer_[pos_++]);

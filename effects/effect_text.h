@@ -4,8 +4,8 @@
 #pragma once
 
 #include <array>
+#include <atomic>
 #include <cstdint>
-#include <cstdio>
 #include <string>
 #include <string_view>
 
@@ -27,10 +27,24 @@ int keywordOf(std::string_view line);
 // the line end is skipped. Real lines are below 100 bytes.
 constexpr std::size_t maxLineBytes = 64 * 1024;
 
+// An effect file is a few tens of kB. A file larger than this is not an
+// effect file and counts as unreadable (reading part of it would cut an
+// effect or the name list short without a word); no pass over a file reads
+// more than this, even when the file grows while it is read.
+constexpr std::size_t maxEffectFileBytes = 4u << 20;
+
+// Every attempt to open an effect file, whether it opens or not: how often
+// the list builder and the loader go to the disk (diagnostics and tests).
+extern std::atomic<uint64_t> effectFileOpens;
+
 // Reads an effect file line by line. A line ends at CR, LF, CR LF, a zero
 // byte or the end of the file; the terminator is not part of the line. A
 // terminator at the very end of the file does not start another line. The
 // bytes are kept as they are (UTF-8, a byte-order mark stays in line one).
+//
+// Only a regular file (or a link to one) of at most maxEffectFileBytes
+// opens: a directory, FIFO, socket or device does not, so that a name
+// pointing at one can neither block the caller nor feed it endless bytes.
 class EffectFileReader {
 public:
     EffectFileReader() = default;
@@ -43,11 +57,13 @@ public:
     void rewind();
 
 private:
+    void close();
     int get();                      // next byte or EOF
-    std::FILE* file_ = nullptr;
+    int fd_ = -1;
     char buffer_[8192];
     std::size_t fill_ = 0;
     std::size_t pos_ = 0;
+    std::size_t taken_ = 0;         // bytes read since open or rewind
 };
 
 // Character (code point) positions in UTF-8 text. Invalid bytes count as

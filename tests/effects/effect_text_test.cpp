@@ -65,6 +65,37 @@ TEST_F(EffectLines, RewindStartsAgainAndMissingFileDoesNotOpen) {
     EXPECT_FALSE(reader.next(line));
 }
 
+TEST_F(EffectLines, OnlyRegularFilesOpenAndNoneBlocks) {
+    for (const auto kind : lvtest::allUnreadable) {
+        SCOPED_TRACE(lvtest::nameOf(kind));
+        std::filesystem::remove_all(path_);
+        lvtest::makeUnreadable(kind, path_);
+        const std::string path = path_;
+        auto opened = std::make_shared<std::atomic<int>>(-1);
+        const bool ended = lvtest::finishes(
+            [path, opened] {
+                lv::EffectFileReader reader;
+                *opened = reader.open(path) ? 1 : 0;
+                std::string line;
+                while (reader.next(line)) {}
+            },
+            [path] { lvtest::releaseFifo(path); });
+        EXPECT_TRUE(ended);
+        EXPECT_EQ(opened->load(), 0);
+    }
+
+    // A link to a regular file is read like the file itself.
+    std::filesystem::remove_all(path_);
+    const auto target = dir_ / "real.sdu";
+    { std::ofstream(target) << "English\nWave\n"; }
+    std::filesystem::create_symlink(target, path_);
+    lv::EffectFileReader reader;
+    ASSERT_TRUE(reader.open(path_));
+    std::string line;
+    ASSERT_TRUE(reader.next(line));
+    EXPECT_EQ(line, "English");
+}
+
 TEST(EffectText, ReadNumber) {
     struct Case {
         const char* text;
