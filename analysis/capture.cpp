@@ -10,9 +10,12 @@
 #include <thread>
 #include <vector>
 
+#include "app/wake.h"
+
 namespace lv {
 
 std::atomic<int> captureState{0};
+std::atomic<int> captureStreamOpen{0};
 
 namespace {
 
@@ -42,6 +45,7 @@ struct Session {
     void* out = nullptr;
     std::vector<std::vector<unsigned char>> inBuffers;
     std::vector<std::vector<unsigned char>> outBuffers;
+    bool openOnThread = false;   // the first open is the capture thread's
     std::atomic<bool> abandoned{false};
 };
 
@@ -63,10 +67,27 @@ Module& module() {
     return m;
 }
 
+// Guards captureStreamOpen against a thread that stopAudio has abandoned:
+// such a thread may finish an open long after the stop and must not report
+// its stream.
+std::mutex streamFlagLock;
+
+void reportStream(const Session& s, bool open) {
+    std::lock_guard<std::mutex> g(streamFlagLock);
+    if (!s.abandoned.load()) captureStreamOpen.store(open ? 1 : 0);
+}
+
+void abandon(Session& s) {
+    std::lock_guard<std::mutex> g(streamFlagLock);
+    s.abandoned.store(true);
+    captureStreamOpen.store(0);
+}
+
 void closeStreams(Session& s) {
     if (s.in) s.backend->close(s.in);
     if (s.out) s.backend->close(s.out);
     s.in = s.out = nullptr;
+    reportStream(s, false);
 }
 
 bool openStreams(Session& s) {
@@ -76,6 +97,7 @@ bool openStreams(Session& s) {
         s.out = s.backend->openPlayback ? s.backend->openPlayback(s.format, s.outDevice) : nullptr;
         if (!s.out) closeStreams(s);
     }
+    if (s.in) reportStream(s, true);
     return s.in != nullptr;
 }
 
@@ -83,14 +105,16 @@ bool stopRequested(const Session& s) {
     return s.abandoned.load() || captureState.load() != 1;
 }
 
-// Waits one retry interval (watching for a stop) and tries to open again.
+// Waits one retry interval and tries to open again. The wait sleeps on
+// captureState, which stopAudio changes and wakes, so a stop ends it at once.
 void reopenAfterPause(Session& s) {
     const auto until = Clock::now() + retryInterval;
-    while (Clock::now() < until) {
+    for (auto now = Clock::now(); now < until; now = Clock::now()) {
         if (stopRequested(s)) return;
-        std::this_thread::sleep_for(milliseconds(20));
+        const auto left = std::chrono::ceil<milliseconds>(until - now);
+        sleepWhileEquals(captureState, 1, static_cast<int>(left.count()));
     }
-    openStreams(s);
+    if (!stopRequested(s)) openStreams(s);
 }
 
 // Hands one complete block on; false when the playback stream is lost.
@@ -119,7 +143,12 @@ void captureLoop(std::shared_ptr<Session> session) {
     int fill = 0;
     while (!stopRequested(s)) {
         if (!s.in) {
-            reopenAfterPause(s);
+            if (s.openOnThread) {
+                s.openOnThread = false;
+                openStreams(s);
+            } else {
+                reopenAfterPause(s);
+            }
             fill = 0;
             continue;
         }
@@ -150,8 +179,10 @@ bool validRate(int rate) {
     return false;
 }
 
+// Starts a capture session. With openNow the streams are opened here and a
+// failure is returned; otherwise the capture thread opens them.
 int start(int input, int output, CaptureHandoff capture, PassThroughHandoff passThrough,
-          PlaybackHandoff playback) {
+          PlaybackHandoff playback, bool openNow) {
     Module& m = module();
     std::lock_guard<std::mutex> guard(m.controlLock);
     if (captureState.load() == 1) return audioAlreadyRunning;
@@ -181,7 +212,8 @@ int start(int input, int output, CaptureHandoff capture, PassThroughHandoff pass
     s->blockBytes = m.blockBytes;
     s->inBuffers.assign(m.bufferCount, std::vector<unsigned char>(m.blockBytes));
     s->outBuffers.assign(m.bufferCount, std::vector<unsigned char>(m.blockBytes));
-    if (!openStreams(*s)) return audioOpenFailed;
+    s->openOnThread = !openNow;
+    if (openNow && !openStreams(*s)) return audioOpenFailed;
 
     if (m.thread.joinable()) m.thread.join();  // a thread that already acknowledged
     captureState.store(1);
@@ -220,13 +252,23 @@ int setupAudioFormat(int bufferCount, int exponent, int rate, int bits, int chan
 }
 
 int startAudio(int input, int output, CaptureHandoff handoff) {
-    return start(input, output, handoff, nullptr, nullptr);
+    return start(input, output, handoff, nullptr, nullptr, true);
 }
 int startAudio(int input, int output, PassThroughHandoff handoff) {
-    return start(input, output, nullptr, handoff, nullptr);
+    return start(input, output, nullptr, handoff, nullptr, true);
 }
 int startAudio(int input, int output, PlaybackHandoff handoff) {
-    return start(input, output, nullptr, nullptr, handoff);
+    return start(input, output, nullptr, nullptr, handoff, true);
+}
+
+int startAudioInBackground(int input, int output, CaptureHandoff handoff) {
+    return start(input, output, handoff, nullptr, nullptr, false);
+}
+int startAudioInBackground(int input, int output, PassThroughHandoff handoff) {
+    return start(input, output, nullptr, handoff, nullptr, false);
+}
+int startAudioInBackground(int input, int output, PlaybackHandoff handoff) {
+    return start(input, output, nullptr, nullptr, handoff, false);
 }
 
 int stopAudio() {
@@ -234,6 +276,7 @@ int stopAudio() {
     std::lock_guard<std::mutex> guard(m.controlLock);
     if (captureState.load() != 1) return audioNotRunning;
     captureState.store(0);
+    wakeSleepers(captureState);   // a thread waiting to re-open
     const auto until = Clock::now() + stopWaitLimit;
     while (captureState.load() != -1 && Clock::now() < until)
         std::this_thread::sleep_for(milliseconds(1));
@@ -242,10 +285,11 @@ int stopAudio() {
     } else {
         // The stream hangs (device gone, server frozen): leave the thread to
         // finish on its own; it closes its streams and touches nothing else.
-        m.session->abandoned.store(true);
+        abandon(*m.session);
         if (m.thread.joinable()) m.thread.detach();
     }
     m.session.reset();
+    captureStreamOpen.store(0);
     captureState.store(0);
     return audioOk;
 }

@@ -30,6 +30,11 @@ enum : int {
 // thread.
 extern std::atomic<int> captureState;
 
+// 1 while a capture stream is open; 0 while capture is stopped or is
+// (re)connecting to its source (the first open of startAudioInBackground, a
+// lost stream waiting to be re-opened).
+extern std::atomic<int> captureStreamOpen;
+
 // Hand-off routines, by configuration.
 using CaptureHandoff = int (*)(const void* input, int byteCount);               // capture only
 using PassThroughHandoff = int (*)(const void* input, void* output, int byteCount);
@@ -48,6 +53,16 @@ int setupAudioFormat(int bufferCount, int exponent, int rate, int bits, int chan
 int startAudio(int input, int output, CaptureHandoff handoff);
 int startAudio(int input, int output, PassThroughHandoff handoff);
 int startAudio(int input, int output, PlaybackHandoff handoff);
+
+// As startAudio, but the streams are opened by the capture thread, so the
+// caller never waits for the sound server. Returns 4 while running, 5
+// without a format, 1 when the arguments fit no configuration (nothing is
+// started), else 0 at once; the capture thread then opens the streams and,
+// while they cannot be opened, tries again every 2 s, as for a lost stream.
+// captureStreamOpen says when a stream is open.
+int startAudioInBackground(int input, int output, CaptureHandoff handoff);
+int startAudioInBackground(int input, int output, PassThroughHandoff handoff);
+int startAudioInBackground(int input, int output, PlaybackHandoff handoff);
 
 // 3 when not running; otherwise asks the capture thread to stop, waits for
 // its acknowledgement (at most 500 ms: a stream that hangs is abandoned to

@@ -4,39 +4,16 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <functional>
 #include <mutex>
 #include <thread>
 #include <vector>
 
-#include "analysis/capture.h"
-#include "fake_backend.h"
+#include "capture_fixture.h"
 
 namespace {
 
 using namespace std::chrono_literals;
-
-// What the hand-off routines saw.
-struct Received {
-    std::mutex m;
-    std::vector<std::vector<uint8_t>> blocks;
-    std::vector<std::thread::id> threads;
-    std::vector<int> byteCounts;
-};
-Received& received() {
-    static Received r;
-    return r;
-}
-
-int recordBlock(const void* input, int byteCount) {
-    Received& r = received();
-    std::lock_guard<std::mutex> g(r.m);
-    auto* p = static_cast<const uint8_t*>(input);
-    r.blocks.emplace_back(p, p + byteCount);
-    r.threads.push_back(std::this_thread::get_id());
-    r.byteCounts.push_back(byteCount);
-    return 0;
-}
+using namespace capture_test;
 
 // Pass-through: the output is the input with every byte inverted.
 int invertBlock(const void* input, void* output, int byteCount) {
@@ -56,42 +33,11 @@ int fillBlock(void* output, int byteCount) {
     return 0;
 }
 
-size_t blockCount() {
-    std::lock_guard<std::mutex> g(received().m);
-    return received().byteCounts.size();
-}
-
-bool waitFor(const std::function<bool()>& done, std::chrono::milliseconds limit = 10s) {
-    const auto until = std::chrono::steady_clock::now() + limit;
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > until) return false;
-        std::this_thread::sleep_for(2ms);
-    }
-    return true;
-}
-
-void clearReceived() {
-    Received& r = received();
-    std::lock_guard<std::mutex> g(r.m);
-    r.blocks.clear();
-    r.threads.clear();
-    r.byteCounts.clear();
-}
-
-class Capture : public ::testing::Test {
-protected:
-    void SetUp() override {
-        fake::reset();
-        clearReceived();
-        lv::useAudioBackend(fake::backend());
-    }
-    void TearDown() override { lv::stopAudio(); }
-};
-
 // Must stay the first test of this file: no format has been set yet when the
 // whole program runs in one process.
 TEST_F(Capture, StartBeforeAnyFormatIsNoFormat) {
     EXPECT_EQ(lv::startAudio(2, 0, recordBlock), lv::audioNoFormat);
+    EXPECT_EQ(lv::startAudioInBackground(2, 0, recordBlock), lv::audioNoFormat);
     EXPECT_EQ(lv::audioBlockBytes(), 0);
     EXPECT_EQ(lv::stopAudio(), lv::audioNotRunning);
 }

@@ -12,7 +12,11 @@ int playbackStream;
 
 void* openCapture(const lv::AudioFormat&, int device, const std::string&) {
     Control& c = control();
-    std::lock_guard<std::mutex> g(c.m);
+    std::unique_lock<std::mutex> g(c.m);
+    c.inOpen = true;
+    c.cv.notify_all();
+    c.cv.wait(g, [&] { return !c.hangOpen; });
+    c.inOpen = false;
     c.captureDevices.push_back(device);
     if (c.failOpens > 0) {
         --c.failOpens;
@@ -84,6 +88,8 @@ void reset() {
     c.reads = 0;
     c.hang = false;
     c.inRead = false;
+    c.hangOpen = false;
+    c.inOpen = false;
     c.captureDevices.clear();
     c.playbackDevices.clear();
     c.opens = 0;

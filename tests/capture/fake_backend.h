@@ -1,6 +1,6 @@
 // A scripted audio back end for the capture tests: it serves a counting byte
-// stream in read sizes the test chooses, can fail to open, lose its stream
-// or hang in a read until released.
+// stream in read sizes the test chooses, can fail to open, lose its stream,
+// or hang in an open or a read until released.
 #pragma once
 
 #include <atomic>
@@ -24,6 +24,8 @@ struct Control {
     int reads = 0;
     bool hang = false;                  // reads block until hang is cleared
     bool inRead = false;
+    bool hangOpen = false;              // capture opens block until cleared
+    bool inOpen = false;
     std::vector<int> captureDevices;    // device of every capture open
     std::vector<int> playbackDevices;
     int opens = 0;
