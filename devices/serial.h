@@ -37,8 +37,9 @@ void startSerialService(QObject* parent);
 // Call after changing serialEnabled or portName: a new portName re-opens
 // the port (when a port is wanted), and the timers follow serialEnabled.
 void serialSettingsChanged();
-// True while the frame timer runs (tests).
+// True while the frame timer / the reconnect timer runs (tests).
 bool serialFramesRunning();
+bool serialReconnecting();
 // Called by the port code whenever the port opened, closed or went away.
 void serialPortChanged();
 // Whether a port is wanted (opened and not closed since) and its name.

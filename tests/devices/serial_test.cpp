@@ -6,6 +6,7 @@
 #include <poll.h>
 #include <pty.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -17,17 +18,12 @@
 
 #include "app/state.h"
 #include "devices/serial.h"
+#include "qt_app.h"
 
 namespace lv {
 namespace {
 
-QCoreApplication& app() {
-    static int argc = 1;
-    static char name[] = "devices_test";
-    static char* argv[] = {name, nullptr};
-    static QCoreApplication* a = new QCoreApplication(argc, argv);
-    return *a;
-}
+QCoreApplication& app() { return test::qtApp(); }
 
 class SerialPty : public ::testing::Test {
 protected:
@@ -121,6 +117,19 @@ TEST_F(SerialPty, UnopenablePortsStaySilent) {
         serialTick();
     }
     EXPECT_TRUE(drain().empty());
+}
+
+// An open that would wait (here a pipe nobody reads; a Bluetooth link that
+// connects slowly) fails at once instead of holding up the main thread.
+TEST_F(SerialPty, OpenNeverWaits) {
+    char dir[] = "/tmp/lv-fifo-XXXXXX";
+    ASSERT_NE(mkdtemp(dir), nullptr);
+    const std::string fifo = std::string(dir) + "/line";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    EXPECT_FALSE(openDataPort(fifo));
+    EXPECT_EQ(serialOpen.load(), 0);
+    unlink(fifo.c_str());
+    rmdir(dir);
 }
 
 TEST_F(SerialPty, StalledLineDropsFramesAndNeverBlocks) {

@@ -17,6 +17,7 @@
 #include "devices/hid_sim.h"
 #include "devices/output.h"
 #include "devices/serial.h"
+#include "qt_app.h"
 #include "sim_fixture.h"
 
 namespace lv {
@@ -24,13 +25,7 @@ namespace {
 
 using namespace std::chrono_literals;
 
-QCoreApplication& app() {
-    static int argc = 1;
-    static char name[] = "devices_smoke";
-    static char* argv[] = {name, nullptr};
-    static QCoreApplication* a = new QCoreApplication(argc, argv);
-    return *a;
-}
+QCoreApplication& app() { return test::qtApp(); }
 
 // The last group report a device got carries this set's channel 13..18.
 bool lastGroupIs(int id, int first, bool onOff) {
