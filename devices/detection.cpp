@@ -14,8 +14,12 @@ std::atomic<int> hidCount{0};
 std::atomic<int> hidCountShown{0};
 std::atomic<int> remotePresent{0};
 std::atomic<int> remoteGeneration{0};
+std::atomic<int> remoteLost{0};
 
 namespace {
+
+// The status text last shown (main thread).
+std::string shownStatus;
 
 // Byte length of the first n UTF-8 characters of s (all of s if shorter).
 std::size_t utf8Prefix(const std::string& s, int n) {
@@ -49,6 +53,9 @@ std::array<bool, usbSlots> reopenSlots() {
         products[s] = hidProductString(fresh[s].get());
         open[s] = fresh[s] != nullptr;
     }
+    int opened = 0;
+    for (bool o : open) opened += o ? 1 : 0;
+    lightDevicesOpen = opened;
     std::array<HidShared, usbSlots> old;
     {
         std::lock_guard<std::mutex> g(slotLock);
@@ -60,6 +67,39 @@ std::array<bool, usbSlots> reopenSlots() {
         }
     }
     return open;
+}
+
+// Whether a read or write through a slot's handle failed.
+bool slotFailed() {
+    std::lock_guard<std::mutex> g(slotLock);
+    for (const auto& h : hidHandles) {
+        if (hidDeviceFailed(h.get())) return true;
+    }
+    return false;
+}
+
+// Sets onOffDevicePresent from the slots and shows their status (notice and
+// connection dialog). Quietly: only if the text differs from the last shown.
+void reportSlots(const std::array<bool, usbSlots>& open, int count, bool quietly) {
+    std::array<std::string, usbSlots> products;
+    {
+        std::lock_guard<std::mutex> g(slotLock);
+        products = hidProducts;
+    }
+    int onOff = count > 0 && products[0] == onOffProduct ? 1 : 0;
+    for (int k = 1; k < usbSlots; ++k) {
+        if (count > 0 && open[k] && products[k] == onOffProduct) onOff = 1;
+    }
+    onOffDevicePresent = onOff;
+    const std::string text = count == 0 ? noDeviceText.get()
+                                        : deviceStatusText(products, open, count, hidConnectedText.get(), languageName.get());
+    if (quietly && text == shownStatus) return;
+    shownStatus = text;
+    if (connectionDialogOpen()) {
+        setConnectionDialogTitle(connectionTitle.get());
+        for (int s = 0; s < usbSlots; ++s) setConnectionDialogSlot(s, open[s] ? products[s] : noDeviceText.get());
+    }
+    notify(text, count == 0 ? noticeOrange : noticeGreen);
 }
 
 }  // namespace
@@ -101,35 +141,25 @@ void detectionTick() {
     if (count != hidCountShown.load() || deviceRefresh.load() == 1) {
         deviceRefresh = 0;
         hidCountShown = count;
-        const std::array<bool, usbSlots> open = reopenSlots();
-        std::array<std::string, usbSlots> products;
-        {
-            std::lock_guard<std::mutex> g(slotLock);
-            products = hidProducts;
-        }
-        if (connectionDialogOpen()) {
-            setConnectionDialogTitle(connectionTitle.get());
-            for (int s = 0; s < usbSlots; ++s) setConnectionDialogSlot(s, open[s] ? products[s] : noDeviceText.get());
-        }
-        if (count == 0) {
-            onOffDevicePresent = 0;
-            notify(noDeviceText.get(), noticeOrange);
-        } else {
-            int onOff = products[0] == onOffProduct ? 1 : 0;
-            for (int k = 1; k < usbSlots; ++k) {
-                if (open[k] && products[k] == onOffProduct) onOff = 1;
-            }
-            onOffDevicePresent = onOff;
-            notify(deviceStatusText(products, open, count, hidConnectedText.get(), languageName.get()), noticeGreen);
-        }
+        reportSlots(reopenSlots(), count, false);
+    } else if (slotFailed()) {
+        // A device went away and, as the count says, came back (or another
+        // took its place) between two ticks: its handle is dead, so every
+        // slot is opened afresh, as positions may have moved.
+        reportSlots(reopenSlots(), count, true);
     }
 
-    // The receiver: publish presence; the poller opens and closes it.
+    // The receiver: publish presence; the poller opens and closes it. One
+    // whose reads failed while it stayed present was replugged: the poller
+    // opens it afresh.
     const int p = hidDevicePresent(remoteProductId, remoteVendorId, anyVersion, 0);
+    const bool lost = remoteLost.exchange(0) == 1;
     if (p != remotePresent.load()) {
         if (p == 1) remoteGeneration.fetch_add(1);
         remotePresent = p;
         showRemoteIndicator(p);
+    } else if (p == 1 && lost) {
+        remoteGeneration.fetch_add(1);
     }
 }
 
@@ -143,10 +173,13 @@ void resetDeviceState() {
         }
     }
     for (auto& p : hidPresent) p = 0;
+    lightDevicesOpen = 0;
+    shownStatus.clear();
     hidCount = 0;
     hidCountShown = 0;
     remotePresent = 0;
     remoteGeneration = 0;
+    remoteLost = 0;
 }
 
 }  // namespace lv

@@ -36,6 +36,9 @@ extern std::atomic<int> hidCountShown;  // count last opened and reported
 // grows each time it appears, so the poller re-opens after a quick replug.
 extern std::atomic<int> remotePresent;
 extern std::atomic<int> remoteGeneration;
+// Set by the poller when a read fails (its receiver went away); the next
+// tick starts a new generation if the receiver is present (again).
+extern std::atomic<int> remoteLost;
 
 // Product string of the older on/off light devices.
 inline constexpr const char* onOffProduct = "Lumivexor";

@@ -7,9 +7,12 @@ namespace lv {
 
 // Every handle remembers the back end that opened it, so switching back ends
 // never sends a handle to the wrong one.
+// A read or write error marks the handle for good: its device went away
+// (or broke), and only opening it afresh can help.
 struct HidDevice {
     const HidBackend* backend;
     void* impl;
+    std::atomic<bool> failed{false};
 };
 
 namespace {
@@ -38,7 +41,7 @@ HidHandle hidOpenDevice(int product, int vendor, int version, int index) {
     if (!b || index < 0) return nullptr;
     void* impl = b->openDevice(id16(product), id16(vendor), version, index);
     if (!impl) return nullptr;
-    return new HidDevice{b, impl};
+    return new HidDevice{b, impl, {}};
 }
 
 void hidCloseDevice(HidHandle handle) {
@@ -57,20 +60,26 @@ std::string hidProductString(HidHandle handle) {
 int hidReadReportTimeout(HidHandle handle, uint8_t* buffer, int length, int timeoutMs) {
     if (!handle || !buffer || length <= 0) return 0;
     const int n = handle->backend->readReport(handle->impl, buffer, length, timeoutMs < 0 ? 0 : timeoutMs);
-    return n > 0 ? n : 0;
+    if (n >= 0) return n;
+    handle->failed.store(true);
+    return -1;
 }
 
 int hidReadReport(HidHandle handle, uint8_t* buffer, int length) {
     if (!handle || !buffer || length <= 0) return 0;
     const int n = handle->backend->readReport(handle->impl, buffer, length, -1);
+    if (n < 0) handle->failed.store(true);
     return n > 0 ? n : 0;
 }
 
 int hidWriteReport(HidHandle handle, const uint8_t* buffer, int length) {
     if (!handle || !buffer || length <= 0) return 0;
     const int n = handle->backend->writeReport(handle->impl, buffer, length);
+    if (n < 0) handle->failed.store(true);
     return n > 0 ? n : 0;
 }
+
+bool hidDeviceFailed(HidHandle handle) { return handle && handle->failed.load(std::memory_order_relaxed); }
 
 HidShared hidShare(HidHandle handle) {
     if (!handle) return {};

@@ -3,11 +3,12 @@
 //
 // Devices are identified by product id, vendor id and version and, among
 // identical devices, by their position in the enumeration order. The layer
-// keeps no device state between calls: every presence test and every open
-// enumerates afresh. The operations go through a small table of entry points
-// with two back ends: the platform's hidapi (hidBind) and a simulated bus for
-// tests and demos (useSimulatedHid, devices/hid_sim.h). Unbound, every
-// operation answers 0 / null / empty.
+// keeps no device state between calls beyond what an open handle remembers
+// (whether a read or write through it failed): every presence test and
+// every open enumerates afresh. The operations go through a small table of
+// entry points with two back ends: the platform's hidapi (hidBind) and a
+// simulated bus for tests and demos (useSimulatedHid, devices/hid_sim.h).
+// Unbound, every operation answers 0 / null / empty.
 #pragma once
 
 #include <cstdint>
@@ -52,11 +53,15 @@ std::string hidProductString(HidHandle handle);
 // length of 0 or less, or an error.
 int hidReadReport(HidHandle handle, uint8_t* buffer, int length);
 // As hidReadReport, but gives up after timeoutMs milliseconds (result 0);
-// a negative time-out only takes a report that is already waiting.
+// a negative time-out only takes a report that is already waiting. A read
+// error (the device went away) gives -1, unlike a time-out.
 int hidReadReportTimeout(HidHandle handle, uint8_t* buffer, int length, int timeoutMs);
 // Writes one whole output report. Bytes written; 0 on a null handle or
 // buffer, a length of 0 or less, or an error.
 int hidWriteReport(HidHandle handle, const uint8_t* buffer, int length);
+// True once a read or write through the handle failed: its device is gone
+// (even if it is back already, it needs a new handle). False for null.
+bool hidDeviceFailed(HidHandle handle);
 
 // A shared reference to an opened device: the device is closed when the
 // last reference goes, so a writer holding one can never see its handle

@@ -24,7 +24,8 @@ void viewSlots(SlotView& v) {
     std::lock_guard<std::mutex> g(slotLock);
     for (int s = 0; s < usbSlots; ++s) {
         v.handle[s] = hidHandles[s];
-        if (!v.handle[s] || usbEnabled[s].load() == 0) {
+        // A handle whose device failed waits for detection to replace it.
+        if (!v.handle[s] || usbEnabled[s].load() == 0 || hidDeviceFailed(v.handle[s].get())) {
             v.kind[s] = SlotKind::none;
         } else if (hidProducts[s] == onOffProduct) {
             v.kind[s] = usbDipLeds[s].load() != 0 ? SlotKind::dip : SlotKind::smd;

@@ -44,6 +44,13 @@ void remotePoller(const std::atomic<bool>* stop) {
         }
         const int n = hidReadReportTimeout(handle, report, reportBytes, readWaitMs);
         if (n > 0) remoteKey = remoteKeyFromReport(report, n);
+        if (n < 0) {
+            // Gone, perhaps back already: detection says when to re-open.
+            hidCloseDevice(handle);
+            handle = nullptr;
+            remoteLost = 1;
+            continue;
+        }
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     hidCloseDevice(handle);

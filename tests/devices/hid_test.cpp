@@ -69,6 +69,7 @@ TEST_F(SimBus, NullHandlesZeroLengthsAndUnpluggedDevices) {
     simUnplugDevice(id);
     EXPECT_EQ(hidWriteReport(h, buf, 9), 0);
     EXPECT_EQ(hidReadReport(h, in, 9), 0);  // does not block on a gone device
+    EXPECT_LT(hidReadReportTimeout(h, in, 9, 1), 0);  // an error, not a time-out
     EXPECT_EQ(hidProductString(h), "");
     EXPECT_EQ(simWrittenCount(id), 1u);
     hidCloseDevice(h);
@@ -169,6 +170,28 @@ TEST_F(SimBus, OnOffFlagAndDialogTexts) {
     detectionTick();
     EXPECT_EQ(onOffDevicePresent.load(), 0);
     EXPECT_EQ(notices().back().first, "LED Bar Подключено HID устройствоы");
+}
+
+// The analysis reads how many light devices are open in the slot table.
+TEST_F(SimBus, OpenLightDevicesCounted) {
+    const int a = simPlugLightDevice("LED Bar");
+    const int broken = simPlugLightDevice("Broken");
+    simSetOpenFails(broken, true);
+    simPlugReceiver();  // not a light device
+    detectionTick();
+    EXPECT_EQ(hidCount.load(), 2);
+    EXPECT_EQ(lightDevicesOpen.load(), 1);
+    simUnplugDevice(broken);
+    simPlugLightDevice("LED Strip");
+    simPlugLightDevice("LED Strip");
+    detectionTick();
+    EXPECT_EQ(lightDevicesOpen.load(), 3);
+    simUnplugDevice(a);
+    detectionTick();
+    EXPECT_EQ(lightDevicesOpen.load(), 2);
+    simResetBus();
+    detectionTick();
+    EXPECT_EQ(lightDevicesOpen.load(), 0);
 }
 
 TEST_F(SimBus, ReceiverPresenceAndIndicator) {

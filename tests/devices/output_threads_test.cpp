@@ -258,5 +258,47 @@ TEST_F(OutputThread, RemoteKeysThroughThePoller) {
     EXPECT_EQ(simOpenHandles(), 0);
 }
 
+// ---- quick replugs: out and back in between two detection ticks ----------
+
+TEST_F(OutputThread, QuickReplugOfALightDevice) {
+    const int first = simPlugLightDevice("LED Bar");
+    detectionTick();
+    startOutput();
+    publish(ramp(1));
+    ASSERT_TRUE(eventually([&] { return simWrittenCount(first) == 3; }));
+    const auto shown = notices();
+
+    // The count never changes, but the old handle is dead.
+    simUnplugDevice(first);
+    const int again = simPlugLightDevice("LED Bar");
+    int n = 2;
+    EXPECT_TRUE(eventually([&] {
+        publish(ramp(n++));
+        detectionTick();
+        return simWrittenCount(again) >= 3;
+    }));
+    EXPECT_EQ(hidCount.load(), 1);
+    EXPECT_EQ(notices(), shown);  // the same device again: nothing to tell
+    stopAll();
+    EXPECT_EQ(simOpenHandles(), 1);  // the dead handle was let go
+}
+
+TEST_F(OutputThread, QuickReplugOfTheReceiver) {
+    startPoller();
+    const int first = simPlugReceiver();
+    detectionTick();
+    ASSERT_TRUE(eventually([] { return simOpenHandles() == 1; }));
+
+    simUnplugDevice(first);
+    const int again = simPlugReceiver();
+    simInjectReport(again, {1, 0x07, 3, 0, 0, 0, 0, 0, 0});
+    EXPECT_TRUE(eventually([] {
+        detectionTick();
+        return remoteKey.load() == 7;
+    }));
+    std::lock_guard<std::mutex> g(test::hookLog().m);
+    EXPECT_EQ(test::hookLog().indicator, (std::vector<int>{1}));  // it never looked gone
+}
+
 }  // namespace
 }  // namespace lv
