@@ -120,8 +120,8 @@ void selectEffectItem(const std::string& name) {
     }
 }
 
-void loadEffect(const std::string& name, bool userStarted) {
-    loadedEffectName.set(name);
+bool loadEffect(const std::string& name, bool userStarted) {
+    if (name.empty()) return false;
     const std::string path = effectFileName.get();
     std::vector<std::string> body;
     const bool opened = readEffectBody(path, name, body);
@@ -134,10 +134,12 @@ void loadEffect(const std::string& name, bool userStarted) {
     }
     if (!opened) {
         if (takeFailureReport(path, userStarted)) reportError(errorTitle.get(), effectFileError.get());
-        return;
+        return false;
     }
+    loadedEffectName.set(name);
     forgetFailure(path);
     if (effectsActive.load() == 1) announceName(name, announceColour, announceDelayMs);
+    return true;
 }
 
 // Called by resetEffectState().

@@ -46,11 +46,17 @@ void selectEffectItem(const std::string& name);
 
 // Loads the effect called name from effectFileName into effectLines (cursor
 // on its last line), sets loadedEffectName, scriptSpeed = 10 and
-// effectColour = 0. A file that cannot be opened leaves effectLines empty
-// and reports errorTitle/effectFileError through the error hook: always for
-// a load the user started (start-up, menu), otherwise once per file name
-// until that file loads again. While effects play, a successful load
-// announces the name.
-void loadEffect(const std::string& name, bool userStarted);
+// effectColour = 0. While effects play, a successful load announces the
+// name. Returns whether the file was read (a name not in the file reads as
+// an empty body and counts as loaded).
+//
+// What does not load leaves loadedEffectName, the name saved as "Effect",
+// as it was:
+// - An empty name names no effect: nothing is read, changed or announced.
+// - A file that cannot be read leaves effectLines empty and reports
+//   errorTitle/effectFileError through the error hook: always for a load
+//   the user started (start-up, menu), otherwise once per file name until
+//   that file loads again.
+bool loadEffect(const std::string& name, bool userStarted);
 
 }  // namespace lv

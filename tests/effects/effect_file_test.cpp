@@ -5,6 +5,7 @@
 
 #include "effect_fixture.h"
 #include "effects/effect_file.h"
+#include "effects/effect_text.h"
 
 namespace {
 
@@ -123,6 +124,56 @@ TEST_F(EffectLoad, EmptyNameNamesNoEffect) {
     writeLines({"English", "A", "", levelLine(1), "speed=2"});
     lv::loadEffect("", false);
     EXPECT_TRUE(bodyLines().empty());
+}
+
+TEST_F(EffectLoad, StartUpOnSomethingThatIsNoEffectFile) {
+    for (const auto kind : lvtest::allUnreadable) {
+        SCOPED_TRACE(lvtest::nameOf(kind));
+        std::filesystem::remove_all(path_);
+        lvtest::makeUnreadable(kind, path_);
+        const std::size_t errorsBefore = errors().size();
+        const std::string path = path_;
+        const bool ended = lvtest::finishes(
+            [] {
+                lv::buildEffectList();
+                lv::selectEffectItem("Running 1LED");
+                lv::loadEffect("Running 1LED", true);
+            },
+            [path] { lvtest::releaseFifo(path); });
+        ASSERT_TRUE(ended);
+        EXPECT_TRUE(lv::effectItemTexts().empty());
+        EXPECT_EQ(lv::effectItemEnd.load(), 210);
+        EXPECT_TRUE(bodyLines().empty());
+        EXPECT_EQ(errors().size() - errorsBefore, 1u);
+    }
+}
+
+TEST_F(EffectLoad, FailedLoadKeepsTheLoadedName) {
+    writeLines(twoLanguages);
+    lv::effectsActive = 1;
+    lv::loadEffect("Strobe", true);
+    ASSERT_EQ(lv::loadedEffectName.get(), "Strobe");
+    const Lines strobe = bodyLines();
+
+    // An empty name names nothing: no read, no change, no announcement.
+    const uint64_t opens = lv::effectFileOpens.load();
+    lv::loadEffect("", false);
+    lv::loadEffect("", true);
+    EXPECT_EQ(lv::effectFileOpens.load(), opens);
+    EXPECT_EQ(lv::loadedEffectName.get(), "Strobe");
+    EXPECT_EQ(bodyLines(), strobe);
+    EXPECT_EQ(announced(), (Lines{"Strobe"}));
+
+    // A file that cannot be read loads nothing and keeps the name.
+    for (const auto kind : {lvtest::Unreadable::missing, lvtest::Unreadable::directory}) {
+        SCOPED_TRACE(lvtest::nameOf(kind));
+        std::filesystem::remove_all(path_);
+        lvtest::makeUnreadable(kind, path_);
+        for (bool user : {false, true}) lv::loadEffect("Running 1LED", user);
+        EXPECT_EQ(lv::loadedEffectName.get(), "Strobe");
+        EXPECT_TRUE(bodyLines().empty());
+    }
+    EXPECT_EQ(announced(), (Lines{"Strobe"}));
 }
 
 TEST_F(EffectLoad, AnnouncesWhileEffectsPlay) {
