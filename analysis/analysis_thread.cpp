@@ -9,6 +9,43 @@
 
 namespace lv {
 
+namespace {
+
+// Passes every 5 ms while USB light devices take every set (their report
+// cadence) and for a while after the effects end; otherwise a pass waits
+// for the next block, or at most idleWaitMs for a change of the mode or of
+// "all channels off" while no blocks come.
+constexpr int passIntervalMs = 5;
+constexpr int idleWaitMs = 100;
+// 250 ms of passes at the short interval after the effects end: the effect
+// player may still hand over a line it began before it saw the end, and the
+// next pass puts the analysis's set back at once.
+constexpr int settlingPasses = 50;
+
+// What the last hand-over to the output gave it.
+struct HandOver {
+    bool done = false;
+    bool published = false;      // pendingLevels was written (no effects)
+    ChannelLevels levels{};      // the set written
+    ChannelLevels shown{};       // channelOut the indicator got
+    float expansion = 0.0f;      // the output curves the set by this
+};
+
+bool pendingHolds(const ChannelLevels& levels) {
+    std::lock_guard<std::mutex> hold(levelsLock);
+    return pendingLevels == levels;
+}
+
+// A pass that would hand over exactly what the output already has (the same
+// set, still in pendingLevels, curved the same) changes nothing anyone sees.
+bool changesOutput(const HandOver& last, const PassResult& result, const AnalysisState& state, float expansion) {
+    if (!last.done || result.publish != last.published || expansion != last.expansion) return true;
+    if (!result.publish) return false;
+    return result.outputOrder != last.levels || state.channelOut != last.shown || !pendingHolds(result.outputOrder);
+}
+
+}  // namespace
+
 void analysisThread(const std::atomic<bool>* stop) {
     nameThisThread("lv-analysis");
     // The program prepares the transform before it starts the thread; do it
@@ -16,6 +53,8 @@ void analysisThread(const std::atomic<bool>* stop) {
     if (fourierSize() != 1 << maxFourierExponent) prepareFourier(maxFourierExponent);
 
     AnalysisState state;
+    HandOver last;
+    int settling = 0;
     while (stop == nullptr || !stop->load()) {
         const AnalysisParams params = readAnalysisParams();   // the mode, once per pass
         bool newBlock = false;
@@ -27,22 +66,35 @@ void analysisThread(const std::atomic<bool>* stop) {
         }
         // Capture leaves the arrays alone until sampleReady is cleared, so
         // the pass reads them without the lock.
+        const int effectsBefore = state.effectsActive;
         const PassResult result = analysisPass(state, params, newBlock ? &leftBins : nullptr,
                                                newBlock ? &rightBins : nullptr);
         if (newBlock) sampleReady.store(0);
         backgroundActive.store(state.backgroundActive);
-        setEffectsActive(state.effectsActive);
+        if (effectsActive.load() != state.effectsActive) setEffectsActive(state.effectsActive);
+        if (effectsBefore == 1 && state.effectsActive == 0) settling = settlingPasses;
 
-        if (result.publish) indicate(state.channelOut.data());
-        {
-            std::lock_guard<std::mutex> hold(levelsLock);
-            if (result.publish) pendingLevels = result.outputOrder;
+        // Light devices get a report for every pass; the serial frames only
+        // read the last set, so without devices an unchanged set is not
+        // handed over again.
+        const bool devicesRead = lightDevicesOpen.load() != 0;
+        const float curve = expansion.load();
+        if (devicesRead || changesOutput(last, result, state, curve)) {
+            if (result.publish) indicate(state.channelOut.data());
+            {
+                std::lock_guard<std::mutex> hold(levelsLock);
+                if (result.publish) pendingLevels = result.outputOrder;
+            }
+            signalLevelsReady();
+            last = HandOver{true, result.publish, result.outputOrder, state.channelOut, curve};
         }
-        signalLevelsReady();
-        // 5 ms between passes, cut short when capture hands over a block so
-        // that it reaches the lights without waiting out the rest.
-        waitForSample(5);
+        // Cut short when capture hands over a block, so that it reaches the
+        // lights without waiting out the rest.
+        waitForSample(devicesRead || settling > 0 ? passIntervalMs : idleWaitMs);
+        if (settling > 0) --settling;
     }
 }
+
+void wakeAnalysis() { signalSampleReady(); }
 
 }  // namespace lv

@@ -178,6 +178,7 @@ TEST_F(AnalysisThread, LeavesPendingLevelsToEffectsDuringAPause) {
         std::lock_guard<std::mutex> g(lv::levelsLock);
         lv::pendingLevels = mine;
     }
+    lv::lightDevicesOpen = 1;   // light devices take a report on every pass
     for (int pass = 0; pass < 3; ++pass) {
         lv::levelsReady = 0;
         ASSERT_TRUE(eventually([] { return lv::levelsReady == 1; })) << "set on every pass";
@@ -187,6 +188,56 @@ TEST_F(AnalysisThread, LeavesPendingLevelsToEffectsDuringAPause) {
 
     feed(toneBlock(100, 20000), 1);   // music returns
     EXPECT_TRUE(eventually([] { return lv::effectsActive == 0 && pending()[14] > 0 && pending()[0] == 0; }));
+}
+
+// Without light devices nobody reads a set that repeats the last one: it is
+// not handed over again, neither between blocks nor for a block that leaves
+// the levels as they were.
+TEST_F(AnalysisThread, WithoutLightDevicesAnUnchangedSetIsNotHandedOverAgain) {
+    ASSERT_TRUE(eventually([] { return lv::levelsReady == 1; })) << "the start-up set";
+    lv::levelsReady = 0;
+    std::this_thread::sleep_for(300ms);
+    EXPECT_EQ(lv::levelsReady.load(), 0) << "no block and nothing changed";
+
+    const std::vector<unsigned char> silence(lv::blockBytes, 0);
+    feed(silence, 5);   // quiet, but not yet long enough for the background
+    std::this_thread::sleep_for(50ms);
+    EXPECT_EQ(lv::levelsReady.load(), 0) << "the levels stayed at 0";
+    EXPECT_EQ(indicatorCalls.load(), 1);
+
+    feed(silence, 8);   // the 12th quiet block lights the background
+    EXPECT_TRUE(eventually([] { return lv::levelsReady == 1 && pending()[0] == 1 && pending()[6] == 1; }));
+}
+
+// What a pass publishes can change without a block (the mode's channel
+// order, all channels off): it still reaches the output.
+TEST_F(AnalysisThread, ChangesBetweenBlocksAreStillPublished) {
+    lv::currentMode = 2;   // colours interleaved: channel 15 goes out as 17
+    feed(toneBlock(100, 20000), 1);
+    ASSERT_TRUE(eventually([] { return pending()[16] > 0 && pending()[14] == 0; }));
+    lv::currentMode = 0;
+    EXPECT_TRUE(eventually([] { return pending()[14] > 0 && pending()[16] == 0; }));
+    lv::allChannelsOff = 1;
+    EXPECT_TRUE(eventually([] { return pending() == lv::ChannelLevels{}; }));
+}
+
+// The output's copy is stale when someone else wrote pendingLevels (an
+// effect line handed over just as the effects ended) or when the output
+// would curve the set differently now: the set is handed over again.
+TEST_F(AnalysisThread, HandsOverAgainWhatTheOutputHasStale) {
+    ASSERT_TRUE(eventually([] { return lv::levelsReady == 1; }));
+    lv::ChannelLevels stale{};
+    stale.fill(7);
+    {
+        std::lock_guard<std::mutex> g(lv::levelsLock);
+        lv::pendingLevels = stale;
+    }
+    feed(std::vector<unsigned char>(lv::blockBytes, 0), 1);
+    EXPECT_TRUE(eventually([] { return pending() == lv::ChannelLevels{}; }));
+
+    lv::levelsReady = 0;
+    lv::expansion = 2.0f;
+    EXPECT_TRUE(eventually([] { return lv::levelsReady == 1; }));
 }
 
 }  // namespace
