@@ -18,6 +18,16 @@ constexpr std::size_t languagePrefixChars = 5;
 std::mutex itemsLock;                  // guards itemTexts
 std::vector<std::string> itemTexts;    // item 210 + i
 
+// Where the body in effectLines came from: the effect last loaded from a
+// file that could be read (guarded by effectLinesLock; empty path: none).
+struct LoadedBody {
+    std::string path;
+    std::string name;
+    bool announced = false;
+    FileStamp stamp;
+};
+LoadedBody loadedBody;
+
 std::mutex failuresLock;               // guards reportedFailures
 std::set<std::string> reportedFailures;
 
@@ -65,10 +75,11 @@ bool readEffectNames(const std::string& path, const std::string& language,
 }
 
 bool readEffectBody(const std::string& path, const std::string& name,
-                    std::vector<std::string>& body) {
+                    std::vector<std::string>& body, FileStamp* stamp) {
     body.clear();
     EffectFileReader reader;
     if (!reader.open(path)) return false;
+    if (stamp) *stamp = reader.stamp();
     bool inEffect = false;
     bool bodyStarted = false;
     std::string line;
@@ -94,6 +105,7 @@ void buildEffectList() {
     std::lock_guard<std::mutex> g(itemsLock);
     if (opened) effectItemEnd = firstEffectItem + static_cast<int>(names.size());
     itemTexts = std::move(names);
+    ++effectChoices;
 }
 
 std::string effectItemText(int id) {
@@ -120,30 +132,67 @@ void selectEffectItem(const std::string& name) {
     }
 }
 
+namespace {
+
+// The player asks again for the effect it holds: the body is put back as a
+// load would leave it, without reading the file, and the name is announced
+// only if that has not happened yet. False when the body is another one.
+bool replayLoadedEffect(const std::string& path, const std::string& name) {
+    FileStamp now;
+    if (!fileStampOf(path, now)) return false;
+    bool announce = false;
+    {
+        std::lock_guard<std::mutex> g(effectLinesLock);
+        if (loadedBody.path.empty() || loadedBody.path != path || loadedBody.name != name ||
+            !(loadedBody.stamp == now)) {
+            return false;
+        }
+        effectLines.cursor = static_cast<int>(effectLines.lines.size()) - 1;
+        scriptSpeed = 10;
+        effectColour = 0;
+        announce = effectsActive.load() == 1 && !loadedBody.announced;
+        loadedBody.announced = loadedBody.announced || announce;
+    }
+    if (announce) announceName(name, announceColour, announceDelayMs);
+    return true;
+}
+
+}  // namespace
+
 bool loadEffect(const std::string& name, bool userStarted) {
     if (name.empty()) return false;
     const std::string path = effectFileName.get();
+    if (!userStarted && replayLoadedEffect(path, name)) return true;
+
     std::vector<std::string> body;
-    const bool opened = readEffectBody(path, name, body);
+    FileStamp stamp;
+    const bool opened = readEffectBody(path, name, body, &stamp);
+    const bool announce = opened && effectsActive.load() == 1;
     {
         std::lock_guard<std::mutex> g(effectLinesLock);
         effectLines.cursor = static_cast<int>(body.size()) - 1;
         effectLines.lines = std::move(body);
         scriptSpeed = 10;
         effectColour = 0;
+        loadedBody = opened ? LoadedBody{path, name, announce, stamp} : LoadedBody{};
     }
+    if (userStarted) ++effectChoices;
     if (!opened) {
         if (takeFailureReport(path, userStarted)) reportError(errorTitle.get(), effectFileError.get());
         return false;
     }
     loadedEffectName.set(name);
     forgetFailure(path);
-    if (effectsActive.load() == 1) announceName(name, announceColour, announceDelayMs);
+    if (announce) announceName(name, announceColour, announceDelayMs);
     return true;
 }
 
 // Called by resetEffectState().
 void resetEffectFileState() {
+    {
+        std::lock_guard<std::mutex> g(effectLinesLock);
+        loadedBody = {};
+    }
     {
         std::lock_guard<std::mutex> g(itemsLock);
         itemTexts.clear();

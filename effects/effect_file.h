@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "effects/effect_text.h"
+
 namespace lv {
 
 // Reads the effect names from the file at path into names: the line after
@@ -24,9 +26,10 @@ bool readEffectNames(const std::string& path, const std::string& language,
 // Collects the body of the effect called name from the file at path: every
 // data line after a line equal to name, up to the first other line once a
 // data line was taken; a later line equal to name collects again. An empty
-// name names no effect. Returns false when the file cannot be opened.
+// name names no effect. Returns false when the file cannot be opened. When
+// stamp is given it receives the stamp of the file read.
 bool readEffectBody(const std::string& path, const std::string& name,
-                    std::vector<std::string>& body);
+                    std::vector<std::string>& body, FileStamp* stamp = nullptr);
 
 // Rebuilds the effect item list from effectFileName for languageName:
 // items 210, 211, ... in file order, effectItemEnd = 210 + their number. When
@@ -57,6 +60,11 @@ void selectEffectItem(const std::string& name);
 //   errorTitle/effectFileError through the error hook: always for a load
 //   the user started (start-up, menu), otherwise once per file name until
 //   that file loads again.
+//
+// A load the player asks for (userStarted false) of the effect it already
+// holds, from the same file and the file unchanged since, does not read the
+// file again: the body is put back as a load leaves it, and the name is
+// announced only if it has not been while effects played.
 bool loadEffect(const std::string& name, bool userStarted);
 
 }  // namespace lv

@@ -9,6 +9,7 @@ std::atomic<int8_t> repeatsLeft{0};
 std::atomic<int> effectItemEnd{firstEffectItem};
 std::atomic<int> effectItemSelected{firstEffectItem};
 std::atomic<int> effectItemCurrent{firstEffectItem};
+std::atomic<uint32_t> effectChoices{0};
 
 // The private state of the loader and the player (their own files).
 void resetEffectFileState();

@@ -39,6 +39,11 @@ extern std::atomic<int> effectItemEnd;       // one past the last item id
 extern std::atomic<int> effectItemSelected;  // item the user chose last
 extern std::atomic<int> effectItemCurrent;   // item loaded or to be loaded next
 
+// Counts the effect loads the user started (start-up, menu) and the
+// rebuilds of the effect item list. The player, having found nothing to
+// play, tries the items again only after this changes.
+extern std::atomic<uint32_t> effectChoices;
+
 // Puts the values above back to their start-up values (empty body, no items,
 // effectItemSelected = effectItemCurrent = 210), forgets the effect item
 // texts and the file errors already reported, and restores the default

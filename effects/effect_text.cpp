@@ -33,13 +33,27 @@ void EffectFileReader::close() {
     if (fd_ >= 0) ::close(fd_);
     fd_ = -1;
     fill_ = pos_ = taken_ = 0;
+    stamp_ = {};
 }
 
 namespace {
 bool isEffectFile(const struct stat& st) {
     return S_ISREG(st.st_mode) && static_cast<uint64_t>(st.st_size) <= maxEffectFileBytes;
 }
+
+FileStamp stampOf(const struct stat& st) {
+    return {static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino),
+            static_cast<uint64_t>(st.st_size),
+            static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec};
+}
 }  // namespace
+
+bool fileStampOf(const std::string& path, FileStamp& stamp) {
+    struct stat st;
+    if (::stat(path.c_str(), &st) != 0) return false;
+    stamp = stampOf(st);
+    return true;
+}
 
 bool EffectFileReader::open(const std::string& path) {
     close();
@@ -56,6 +70,7 @@ bool EffectFileReader::open(const std::string& path) {
         return false;
     }
     fd_ = fd;
+    stamp_ = stampOf(st);
     return true;
 }
 

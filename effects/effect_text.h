@@ -37,6 +37,20 @@ constexpr std::size_t maxEffectFileBytes = 4u << 20;
 // the list builder and the loader go to the disk (diagnostics and tests).
 extern std::atomic<uint64_t> effectFileOpens;
 
+// What tells one state of a file from another without reading it: a change
+// of the content shows in the size or the time of the last change, a new
+// file put in its place (as editors save) in the inode.
+struct FileStamp {
+    uint64_t device = 0;
+    uint64_t inode = 0;
+    uint64_t size = 0;
+    int64_t modifiedNs = 0;
+    bool operator==(const FileStamp&) const = default;
+};
+// The stamp of the file at path (a link is followed); false when there is
+// nothing there.
+bool fileStampOf(const std::string& path, FileStamp& stamp);
+
 // Reads an effect file line by line. A line ends at CR, LF, CR LF, a zero
 // byte or the end of the file; the terminator is not part of the line. A
 // terminator at the very end of the file does not start another line. The
@@ -55,6 +69,7 @@ public:
     bool open(const std::string& path);
     bool next(std::string& line);   // false at the end of the file
     void rewind();
+    const FileStamp& stamp() const { return stamp_; }   // of the open file
 
 private:
     void close();
@@ -64,6 +79,7 @@ private:
     std::size_t fill_ = 0;
     std::size_t pos_ = 0;
     std::size_t taken_ = 0;         // bytes read since open or rewind
+    FileStamp stamp_;
 };
 
 // Character (code point) positions in UTF-8 text. Invalid bytes count as

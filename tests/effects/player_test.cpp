@@ -5,6 +5,7 @@
 
 #include "effect_fixture.h"
 #include "effects/effect_file.h"
+#include "effects/effect_text.h"
 #include "effects/player.h"
 
 namespace {
@@ -170,7 +171,7 @@ TEST_F(Player, IdleWhileEffectsAreOff) {
 
 TEST_F(Player, EmptyBodyWaitsInsteadOfSpinning) {
     lv::effectRepeats = lv::endlessRepeats;
-    for (int i = 0; i < 5; ++i) EXPECT_EQ(lv::effectPlayerStep(), lv::playerIdleMs);
+    for (int i = 0; i < 5; ++i) EXPECT_EQ(lv::effectPlayerStep(), lv::playerRestMs);
 
     writeLines({"English", "Directives", "speed=5", "color=3", "end of circle"});
     lv::loadEffect("Directives", true);
@@ -178,19 +179,56 @@ TEST_F(Player, EmptyBodyWaitsInsteadOfSpinning) {
     for (int i = 0; i < 30; ++i) {
         const int hold = lv::effectPlayerStep();
         if (hold) ++waits;
-        EXPECT_TRUE(hold == 0 || hold == lv::playerIdleMs);
+        EXPECT_TRUE(hold == 0 || hold == lv::playerRestMs);
     }
     EXPECT_EQ(waits, 10);  // one wait per pass of three lines
+    EXPECT_EQ(lv::effectColour.load(), 3);
     EXPECT_EQ(lv::levelsReady.load(), 0);
     EXPECT_EQ(indicated(), 0);
 }
 
-TEST_F(Player, UnreadableFileIsReportedOnceWhileTheCycleGoesOn) {
+TEST_F(Player, UnreadableFileIsReportedOnceAndEachItemTriedOnce) {
     lv::effectFileName.set((dir_ / "missing.sdu").string());
+    const uint64_t opens = lv::effectFileOpens.load();
     lv::loadEffect("Last", true);  // start-up
-    for (int i = 0; i < 40; ++i) EXPECT_EQ(lv::effectPlayerStep(), lv::playerIdleMs);
+    for (int i = 0; i < 40; ++i) EXPECT_GE(lv::effectPlayerStep(), lv::playerIdleMs);
     EXPECT_EQ(errors().size(), 1u);
-    EXPECT_NE(lv::loadedEffectName.get(), "Last");  // the player went on loading
+    EXPECT_EQ(lv::effectFileOpens.load() - opens, 4u);  // start-up, then items 211..213
+    EXPECT_EQ(lv::loadedEffectName.get(), "Running 1LED");  // as the settings had it
+
+    // The file is back and the user asks for the next effect.
+    std::filesystem::rename(path_, dir_ / "missing.sdu");
+    lv::effectStepRequest = 1;
+    const Step next = step();
+    EXPECT_EQ(next.effect, "Three");
+    EXPECT_EQ(next.level, 2);
+}
+
+TEST(EffectCycle, ItemsAndSteps) {
+    EXPECT_EQ(lv::effectCycle(215).first, 211);
+    EXPECT_EQ(lv::effectCycle(215).last, 213);
+    EXPECT_EQ(lv::effectCycle(213).count(), 1);
+    EXPECT_EQ(lv::effectCycle(212).first, 210);  // too few items: all of them
+    EXPECT_EQ(lv::effectCycle(212).last, 211);
+    EXPECT_EQ(lv::effectCycle(211).count(), 1);
+    EXPECT_EQ(lv::effectCycle(210).count(), 0);
+
+    struct Case {
+        int current, request, left, end, expected;
+    };
+    const Case cases[] = {
+        {211, 0, 0, 215, 212}, {213, 0, 0, 215, 211}, {213, 1, 3, 215, 211}, {212, 0, 2, 215, 212},
+        {211, 2, 0, 215, 213}, {210, 2, 0, 215, 213}, {212, 2, 0, 215, 211},
+        {210, 0, 0, 215, 211}, {214, 0, 0, 215, 211}, {216, 0, 0, 215, 211},
+        {214, 2, 0, 215, 213}, {216, 2, 0, 215, 213},   // from outside: to the nearer end
+        {211, 0, 0, 213, 211}, {211, 1, 0, 213, 211}, {211, 2, 0, 213, 211},
+        {210, 0, 0, 211, 210}, {210, 2, 0, 211, 210},
+        {210, 0, 0, 212, 211}, {211, 1, 0, 212, 210}, {210, 2, 0, 212, 211}, {211, 0, 1, 212, 211},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(lv::steppedItem(c.current, c.request, c.left, lv::effectCycle(c.end)), c.expected)
+            << c.current << " request " << c.request << " left " << c.left << " end " << c.end;
+    }
 }
 
 }  // namespace
