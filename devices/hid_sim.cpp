@@ -21,6 +21,7 @@ struct SimDevice {
     std::u16string text;
     bool plugged = true;
     bool openFails = false;
+    bool stalled = false;
     std::chrono::microseconds writeDelay{0};
     std::deque<std::vector<uint8_t>> input;
     std::vector<SimReport> written;
@@ -33,11 +34,13 @@ struct SimHandle {
 struct Bus {
     std::mutex m;
     std::condition_variable inputArrived;
+    std::condition_variable stallLifted;
     std::vector<std::shared_ptr<SimDevice>> plugged;   // enumeration order
     std::map<int, std::shared_ptr<SimDevice>> known;   // every device ever plugged
     std::function<void(int, const uint8_t*, int)> hook;
     int nextId = 1;
     int openHandles = 0;
+    int blockedWrites = 0;
 };
 
 Bus& bus() {
@@ -138,7 +141,12 @@ int write(void* impl, const uint8_t* buffer, int length) {
     if (delay.count() > 0) std::this_thread::sleep_for(delay);
     std::function<void(int, const uint8_t*, int)> hook;
     {
-        std::lock_guard<std::mutex> g(b.m);
+        std::unique_lock<std::mutex> lk(b.m);
+        if (d->stalled) {
+            ++b.blockedWrites;
+            b.stallLifted.wait(lk, [&] { return !d->stalled || !d->plugged; });
+            --b.blockedWrites;
+        }
         if (!d->plugged) return -1;
         d->written.push_back({std::chrono::steady_clock::now(), std::vector<uint8_t>(buffer, buffer + length)});
         hook = b.hook;
@@ -191,6 +199,7 @@ void simUnplugDevice(int id) {
         }
     }
     b.inputArrived.notify_all();
+    b.stallLifted.notify_all();
 }
 
 void simResetBus() {
@@ -203,6 +212,7 @@ void simResetBus() {
         b.hook = nullptr;
     }
     b.inputArrived.notify_all();
+    b.stallLifted.notify_all();
 }
 
 std::vector<SimReport> simWrittenReports(int id) {
@@ -240,6 +250,21 @@ void simSetWriteDelay(int id, std::chrono::microseconds delay) {
     Bus& b = bus();
     std::lock_guard<std::mutex> g(b.m);
     if (auto d = known(b, id)) d->writeDelay = delay;
+}
+
+void simSetWriteStall(int id, bool stalled) {
+    Bus& b = bus();
+    {
+        std::lock_guard<std::mutex> g(b.m);
+        if (auto d = known(b, id)) d->stalled = stalled;
+    }
+    b.stallLifted.notify_all();
+}
+
+int simBlockedWrites() {
+    Bus& b = bus();
+    std::lock_guard<std::mutex> g(b.m);
+    return b.blockedWrites;
 }
 
 void simSetWriteHook(std::function<void(int, const uint8_t*, int)> hook) {

@@ -43,6 +43,12 @@ void simClearWritten(int id);
 void simInjectReport(int id, const std::vector<uint8_t>& bytes);
 // Makes every write to the device take this long (a slow device).
 void simSetWriteDelay(int id, std::chrono::microseconds delay);
+// Stalls the device: every write to it blocks (as a device that stops
+// taking reports holds a write until the USB time-out) until the stall is
+// lifted, the device is unplugged (the write fails) or the bus is reset.
+void simSetWriteStall(int id, bool stalled);
+// Writes blocked in stalled devices right now.
+int simBlockedWrites();
 // Called after every recorded write, outside the bus lock, on the writer's
 // thread. An empty function removes it.
 void simSetWriteHook(std::function<void(int id, const uint8_t* data, int length)> hook);

@@ -1,16 +1,19 @@
 #include "devices/output.h"
 
-#include <chrono>
 #include <cstring>
-#include <thread>
 
 #include "app/state.h"
 #include "devices/detection.h"
 #include "devices/encode.h"
+#include "devices/output_watch.h"
 
 namespace lv {
 
 namespace {
+
+// How late a shutdown or a stop request is noticed at most: producers wake
+// the thread for every set, so this only bounds the idle wait.
+constexpr int idleWaitMs = 50;
 
 enum class SlotKind { none, level, smd, dip };
 
@@ -44,74 +47,141 @@ void copyPending(ChannelLevels& to) {
     to = pendingLevels;
 }
 
-// Sends one level set; returns early when a newer one has arrived.
-void sendSet(ChannelLevels& snapshot, ChannelLevels& check, SlotView& slots) {
-    const OnOffMasks masks = onOffMasks(snapshot.data(), onOffThreshold.load());
-    std::array<int32_t, channelCount> curved;
-    const float e = expansion.load();
-    for (int i = 0; i < channelCount; ++i) {
-        curved[i] = curveLevel(snapshot[i], e);
-        serialLevels[i].store(curved[i], std::memory_order_relaxed);
-    }
-    for (int g = 0; g < channelGroups; ++g) {
-        const uint8_t modeByte = effectsActive.load() == 1 ? effectColour.load() : currentMode.load();
-        const auto level = levelReport(modeByte, g, curved.data());
-        const auto smd = switchReport(masks.smd[g], g);
-        const auto dip = switchReport(masks.dip[g], g);
-        if (appRunning.load() == 1) {
-            viewSlots(slots);
-            for (int s = 0; s < usbSlots; ++s) {
-                switch (slots.kind[s]) {
-                case SlotKind::level: hidWriteReport(slots.handle[s].get(), level.data(), levelReportBytes); break;
-                case SlotKind::smd: hidWriteReport(slots.handle[s].get(), smd.data(), switchReportBytes); break;
-                case SlotKind::dip: hidWriteReport(slots.handle[s].get(), dip.data(), switchReportBytes); break;
-                case SlotKind::none: break;
-                }
-            }
-            releaseSlots(slots);
-        }
-        copyPending(check);
-        if (std::memcmp(check.data(), snapshot.data(), channelCount * sizeof(int32_t)) != 0) return;
-    }
+bool same(const ChannelLevels& a, const ChannelLevels& b) {
+    return std::memcmp(a.data(), b.data(), channelCount * sizeof(int32_t)) == 0;
 }
 
-// Shutdown: all channels off on every enabled on/off device, once.
-void switchOff(SlotView& slots) {
-    viewSlots(slots);
-    for (int g = 0; g < channelGroups; ++g) {
-        const auto off = switchReport(0, g);
-        for (int s = 0; s < usbSlots; ++s) {
-            if (slots.kind[s] == SlotKind::smd || slots.kind[s] == SlotKind::dip) {
-                hidWriteReport(slots.handle[s].get(), off.data(), switchReportBytes);
+// What the serving worker writes: a level set or the shutdown switch-off,
+// and how far it got. A worker that takes the job over goes on from there.
+struct Job {
+    enum Kind { none, levels, off };
+    Kind kind = none;
+    ChannelLevels snapshot{};
+    std::array<int32_t, channelCount> curved{};
+    OnOffMasks masks;
+    int group = 0;
+    int slot = 0;  // the slot being written, or the next one
+};
+Job job;
+
+enum class Outcome { done, stale, takenOver };
+
+void startLevels() {
+    copyPending(job.snapshot);
+    job.masks = onOffMasks(job.snapshot.data(), onOffThreshold.load());
+    const float e = expansion.load();
+    for (int i = 0; i < channelCount; ++i) {
+        job.curved[i] = curveLevel(job.snapshot[i], e);
+        serialLevels[i].store(job.curved[i], std::memory_order_relaxed);
+    }
+    job.kind = Job::levels;
+    job.group = 0;
+    job.slot = 0;
+}
+
+// All channels off on every enabled on/off device.
+void startOff() {
+    job.kind = Job::off;
+    job.masks = OnOffMasks{};
+    job.group = 0;
+    job.slot = 0;
+}
+
+void endJob() {
+    job.kind = Job::none;
+    outputJobDone();
+}
+
+// Writes the job group by group, slot by slot. A level set that turned stale
+// (a newer one arrived) is dropped after its current group.
+Outcome runJob(int me, SlotView& view, ChannelLevels& check) {
+    for (; job.group < channelGroups; ++job.group, job.slot = 0) {
+        const int g = job.group;
+        if (job.kind == Job::off || appRunning.load() == 1) {
+            const uint8_t modeByte = effectsActive.load() == 1 ? effectColour.load() : currentMode.load();
+            const auto level = levelReport(modeByte, g, job.curved.data());
+            const auto smd = switchReport(job.masks.smd[g], g);
+            const auto dip = switchReport(job.masks.dip[g], g);
+            viewSlots(view);
+            for (; job.slot < usbSlots; ++job.slot) {
+                const int s = job.slot;
+                const uint8_t* data = nullptr;
+                int length = switchReportBytes;
+                switch (view.kind[s]) {
+                case SlotKind::level:
+                    if (job.kind == Job::levels) data = level.data();  // level devices stay as they are at shutdown
+                    length = levelReportBytes;
+                    break;
+                case SlotKind::smd: data = smd.data(); break;
+                case SlotKind::dip: data = dip.data(); break;
+                case SlotKind::none: break;
+                }
+                if (data && !outputWrite(me, s, view.handle[s].get(), data, length)) {
+                    releaseSlots(view);
+                    return Outcome::takenOver;
+                }
+            }
+            releaseSlots(view);
+        }
+        if (job.kind == Job::levels) {
+            copyPending(check);
+            if (!same(check, job.snapshot)) {
+                endJob();
+                return Outcome::stale;
             }
         }
     }
-    releaseSlots(slots);
+    if (job.kind == Job::off) {
+        int expected = 0;
+        appRunning.compare_exchange_strong(expected, 100);
+    }
+    endJob();
+    return Outcome::done;
+}
+
+// One round of the serving worker; false when it lost the job to a standby.
+bool serve(int me, SlotView& view, ChannelLevels& check) {
+    // A job taken over goes on first; if it turned stale, the newer set
+    // follows at once.
+    if (job.kind != Job::none && runJob(me, view, check) == Outcome::takenOver) return false;
+    while (levelsReady.exchange(0) == 1) {
+        startLevels();
+        const Outcome o = runJob(me, view, check);
+        if (o == Outcome::takenOver) return false;
+        if (o == Outcome::done) break;
+    }
+    waitForLevels(idleWaitMs);
+    if (appRunning.load() == 0) {
+        startOff();
+        if (runJob(me, view, check) == Outcome::takenOver) return false;
+    }
+    return true;
+}
+
+void worker(int me, const std::atomic<bool>* stop) {
+    nameThisThread("lv-output");
+    SlotView view;
+    ChannelLevels check{};
+    bool serving = me == 0;
+    while (!(stop && stop->load())) {
+        if (serving) {
+            serving = serve(me, view, check);
+            continue;
+        }
+        const int hung = outputStandBy(me);
+        if (hung < 0) break;
+        job.slot = hung + 1;
+        serving = true;
+    }
 }
 
 }  // namespace
 
 void outputThread(const std::atomic<bool>* stop) {
-    nameThisThread("lv-output");
-    ChannelLevels snapshot{};
-    ChannelLevels check{};
-    SlotView slots;
-    while (!(stop && stop->load())) {
-        // A set that turned stale mid-write is replaced at once by the newer.
-        while (levelsReady.exchange(0) == 1) {
-            copyPending(snapshot);
-            sendSet(snapshot, check, slots);
-            if (std::memcmp(check.data(), snapshot.data(), channelCount * sizeof(int32_t)) == 0) break;
-        }
-        // Producers wake us as soon as they publish; the time-out only bounds
-        // how late a shutdown or a stop request is noticed.
-        waitForLevels(10);
-        int expected = 0;
-        if (appRunning.load() == 0) {
-            switchOff(slots);
-            appRunning.compare_exchange_strong(expected, 100);
-        }
-    }
+    job = Job{};
+    openOutputWatch(stop, worker);
+    worker(0, stop);
+    closeOutputWatch();
 }
 
 }  // namespace lv

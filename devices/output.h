@@ -6,14 +6,22 @@
 // SwitchReports to the older on/off devices ("Lumivexor"). A newer set that
 // arrives while a set is being written replaces it at the next group. When
 // appRunning goes to 0 it switches the enabled on/off devices dark once and
-// sets appRunning to 100.
+// sets appRunning to 100 (noticed within 50 ms).
+//
+// A device whose write hangs (it stopped taking reports) holds up the others
+// for at most one stall period (devices/output_watch.h): a standby worker
+// goes on with the next slot, and the hanging slot is skipped until its
+// write comes back. The thread is woken by the producers for each set and
+// does no enumeration and no allocation per set.
 #pragma once
 
 #include <atomic>
 
 namespace lv {
 
-// Thread body; runs until *stop becomes true (forever without one).
+// Thread body; runs until *stop becomes true (forever without one). At most
+// one runs at a time. When it stops, it waits for writes still hanging in
+// its workers.
 void outputThread(const std::atomic<bool>* stop = nullptr);
 
 }  // namespace lv
