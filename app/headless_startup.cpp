@@ -86,8 +86,12 @@ void runEngine(const HeadlessOptions& options) {
 
     prepareFourier(10);
     setupAudioFormat(2, 10, 44100, 16, 2);
-    const bool fromServer = chooseInput(options);
-    if (startAudio(2, 0, storeSampleBlock) != audioOk && !fromServer)
+    // The sound server may be slow, hung or not up yet (autostart at login):
+    // the capture thread opens its stream and keeps trying every 2 s, so
+    // the main thread never waits for it.
+    if (chooseInput(options))
+        startAudioInBackground(2, 0, storeSampleBlock);
+    else if (startAudio(2, 0, storeSampleBlock) != audioOk)
         reportError("lumivexor", "cannot read sound from '" + options.input + "'; running without sound");
 
     buildEffectList();
@@ -116,14 +120,6 @@ void runEngine(const HeadlessOptions& options) {
     QTimer previewTimer;
     QObject::connect(&previewTimer, &QTimer::timeout, [] { redrawPreview(); });
     if (preview) previewTimer.start(40);
-    // The sound server may come up after us (autostart at login): keep
-    // trying to start the capture until it runs.
-    QTimer captureRetry;
-    QObject::connect(&captureRetry, &QTimer::timeout, [&captureRetry] {
-        if (captureState.load() == 1 || startAudio(2, 0, storeSampleBlock) == audioOk) captureRetry.stop();
-    });
-    if (fromServer && captureState.load() != 1) captureRetry.start(2000);
-
     loadEffect(effectName.get(), true);
     startThreads();
     openDataPort(portName.get());

@@ -110,9 +110,9 @@ void redrawPreview() {
     if (!previewOn) return;
     PreviewState s;
     for (int k = 0; k < 18; ++k) s.levels[k] = shownLevels[k].load(std::memory_order_relaxed);
-    // Without capture the analysis gets no blocks and the lights stay as
-    // they are: say why.
-    s.stage = captureState.load() != 1 ? 3 : effectsActive.load() ? 2 : (backgroundActive.load() ? 1 : 0);
+    // Without a capture stream (none, or reconnecting) the analysis gets no
+    // blocks and the lights stay as they are: say why.
+    s.stage = captureStreamOpen.load() != 1 ? 3 : effectsActive.load() ? 2 : (backgroundActive.load() ? 1 : 0);
     s.mode = currentMode.load();
     s.remote = remoteShown.load() != 0;
     const unsigned now = changes.load();
