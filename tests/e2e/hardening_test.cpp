@@ -2,8 +2,13 @@
 // limits: it starts, exits 0 and never loses the user's settings.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -109,6 +114,38 @@ TEST_F(Program, AFailedEffectLoadKeepsTheChosenEffect) {
     writeSettings("Effect = Running 1LED\r\n");
     EXPECT_EQ(runFor(4000ms, "silence.wav"), 0) << readAll(log());
     EXPECT_NE(readAll(settings()).find("\r\nEffect = Running 1LED\r\n"), std::string::npos) << readAll(settings());
+}
+
+TEST_F(Program, AHungSoundServerNeverHoldsUpTheFrames) {
+    // A server that takes connections and never answers them.
+    const std::string socketPath = work + "/hung-server";
+    const int server = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_un addr{};
+    addr.sun_family = AF_UNIX;
+    std::snprintf(addr.sun_path, sizeof addr.sun_path, "%s", socketPath.c_str());
+    ASSERT_EQ(bind(server, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+    ASSERT_EQ(listen(server, 64), 0);
+
+    e2e::FrameCollector line;
+    writeSettings("Connect = " + line.slavePath() + "\r\nRSenabled = 1\r\n");
+    std::vector<std::string> environment = env();
+    environment.push_back("PULSE_SERVER=unix:" + socketPath);
+    e2e::Child engine({lumivexor, "--headless", "--quiet"}, environment, work, log());
+    std::this_thread::sleep_for(7s);
+    engine.signal(SIGTERM);
+    EXPECT_EQ(engine.wait(15s), 0) << readAll(log());
+    close(server);
+
+    const auto frames = line.frames();
+    // 7 s hold about 290 frames; an open that waits on the server at start
+    // delays the first of them by seconds.
+    ASSERT_GT(frames.size(), 150u) << readAll(log());
+    auto longest = std::chrono::milliseconds(0);
+    for (size_t i = 1; i < frames.size(); ++i)
+        longest = std::max(longest, std::chrono::duration_cast<std::chrono::milliseconds>(frames[i].at - frames[i - 1].at));
+    // Frames come every 24 ms; an open that waited on the server would stall
+    // them for seconds.
+    EXPECT_LT(longest.count(), 1500) << frames.size() << " frames";
 }
 
 }  // namespace
