@@ -15,11 +15,21 @@ std::atomic<int> hidCountShown{0};
 std::atomic<int> remotePresent{0};
 std::atomic<int> remoteGeneration{0};
 std::atomic<int> remoteLost{0};
+std::atomic<int> remoteOpenFailed{0};
 
 namespace {
 
-// The status text last shown (main thread).
-std::string shownStatus;
+// After a change the slots are looked at again on this many ticks, so that
+// a device announced before udev lets us open it is opened once it can be.
+constexpr int settleTicks = 4;
+// With hot-plug events a tick looks at the bus only after an event, yet at
+// least this often (events that never reach us, as in some containers).
+constexpr int lookEveryTicks = 20;
+
+// Main thread.
+std::string shownStatus;  // the status text last shown
+int settling = 0;         // ticks left that look again
+int sinceLook = 0;        // ticks since the bus was last looked at
 
 // Byte length of the first n UTF-8 characters of s (all of s if shorter).
 std::size_t utf8Prefix(const std::string& s, int n) {
@@ -78,6 +88,15 @@ bool slotFailed() {
     return false;
 }
 
+// Whether one of the first count slots has no handle (present, unopened).
+bool slotUnopened(int count) {
+    std::lock_guard<std::mutex> g(slotLock);
+    for (int s = 0; s < count; ++s) {
+        if (!hidHandles[s]) return true;
+    }
+    return false;
+}
+
 // Sets onOffDevicePresent from the slots and shows their status (notice and
 // connection dialog). Quietly: only if the text differs from the last shown.
 void reportSlots(const std::array<bool, usbSlots>& open, int count, bool quietly) {
@@ -128,6 +147,18 @@ int remoteKeyFromReport(const uint8_t* report, int length) {
 }
 
 void detectionTick() {
+    // With hot-plug events nothing is enumerated unless something happened:
+    // an event, a refresh request, a failed handle or a lost receiver.
+    const int changes = hidDevicesChanged();
+    if (changes == 1) settling = settleTicks;
+    const bool refresh = deviceRefresh.load() == 1;
+    const bool failed = slotFailed();
+    const bool lost = remoteLost.load() == 1;
+    if (changes == 0 && settling == 0 && !refresh && !failed && !lost && ++sinceLook < lookEveryTicks) return;
+    sinceLook = 0;
+    const bool settle = settling > 0;
+    if (settling > 0) --settling;
+
     // Count the light devices. Positions are contiguous, so the first absent
     // one ends the count.
     int count = 0;
@@ -138,27 +169,31 @@ void detectionTick() {
     }
     hidCount = count;
 
-    if (count != hidCountShown.load() || deviceRefresh.load() == 1) {
+    if (count != hidCountShown.load() || refresh) {
         deviceRefresh = 0;
         hidCountShown = count;
         reportSlots(reopenSlots(), count, false);
-    } else if (slotFailed()) {
+        settling = settleTicks;
+    } else if (failed || (settle && slotUnopened(count))) {
         // A device went away and, as the count says, came back (or another
-        // took its place) between two ticks: its handle is dead, so every
-        // slot is opened afresh, as positions may have moved.
+        // took its place) between two ticks, so its handle is dead; or a
+        // device could not be opened yet. Every slot is opened afresh, as
+        // positions may have moved; the notice only tells of a difference.
         reportSlots(reopenSlots(), count, true);
     }
 
     // The receiver: publish presence; the poller opens and closes it. One
-    // whose reads failed while it stayed present was replugged: the poller
-    // opens it afresh.
+    // whose reads failed while it stayed present was replugged, and one the
+    // poller could not open yet is tried again while things settle: a new
+    // generation makes the poller open it afresh.
     const int p = hidDevicePresent(remoteProductId, remoteVendorId, anyVersion, 0);
-    const bool lost = remoteLost.exchange(0) == 1;
+    const bool wasLost = remoteLost.exchange(0) == 1;
     if (p != remotePresent.load()) {
         if (p == 1) remoteGeneration.fetch_add(1);
         remotePresent = p;
         showRemoteIndicator(p);
-    } else if (p == 1 && lost) {
+        settling = settleTicks;
+    } else if (p == 1 && (wasLost || (settle && remoteOpenFailed.exchange(0) == 1))) {
         remoteGeneration.fetch_add(1);
     }
 }
@@ -175,11 +210,14 @@ void resetDeviceState() {
     for (auto& p : hidPresent) p = 0;
     lightDevicesOpen = 0;
     shownStatus.clear();
+    settling = 0;
+    sinceLook = 0;
     hidCount = 0;
     hidCountShown = 0;
     remotePresent = 0;
     remoteGeneration = 0;
     remoteLost = 0;
+    remoteOpenFailed = 0;
 }
 
 }  // namespace lv

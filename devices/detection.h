@@ -3,7 +3,11 @@
 // detectionTick (main thread, every 500 ms) counts the attached light
 // devices, re-opens all of them when the count changes (or deviceRefresh is
 // set), reports the result as a notice and publishes whether the remote
-// receiver is present. remotePoller (its own thread) owns the receiver's
+// receiver is present. Where the system reports hot-plug events, a tick
+// enumerates only after one (and on a few ticks after it, while udev sets
+// the device up), when asked to, when a handle failed, and every 10 s
+// anyway. A slot whose device failed (unplugged and plugged back within one
+// tick) or could not be opened yet is opened afresh. remotePoller (its own thread) owns the receiver's
 // handle: it opens and closes it itself when detection publishes a change, and
 // reads with a short time-out, so no read is ever left blocked on a handle
 // that someone else closed.
@@ -39,6 +43,9 @@ extern std::atomic<int> remoteGeneration;
 // Set by the poller when a read fails (its receiver went away); the next
 // tick starts a new generation if the receiver is present (again).
 extern std::atomic<int> remoteLost;
+// Set by the poller when it could not open the present receiver (udev may
+// not have let us yet); ticks that look again start a new generation.
+extern std::atomic<int> remoteOpenFailed;
 
 // Product string of the older on/off light devices.
 inline constexpr const char* onOffProduct = "Lumivexor";

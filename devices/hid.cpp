@@ -79,6 +79,12 @@ int hidWriteReport(HidHandle handle, const uint8_t* buffer, int length) {
     return n > 0 ? n : 0;
 }
 
+int hidDevicesChanged() {
+    const HidBackend* b = currentBackend.load();
+    if (!b || !b->changes) return -1;
+    return b->changes();
+}
+
 bool hidDeviceFailed(HidHandle handle) { return handle && handle->failed.load(std::memory_order_relaxed); }
 
 HidShared hidShare(HidHandle handle) {

@@ -62,6 +62,10 @@ int hidWriteReport(HidHandle handle, const uint8_t* buffer, int length);
 // True once a read or write through the handle failed: its device is gone
 // (even if it is back already, it needs a new handle). False for null.
 bool hidDeviceFailed(HidHandle handle);
+// Whether devices may have been plugged in or out since the last call, as
+// the system's hot-plug events tell: 1 yes, 0 no, -1 when the back end
+// cannot watch (then every presence test must enumerate). Unbound: -1.
+int hidDevicesChanged();
 
 // A shared reference to an opened device: the device is closed when the
 // last reference goes, so a writer holding one can never see its handle
@@ -82,6 +86,8 @@ struct HidBackend {
     int (*readReport)(void* impl, uint8_t* buffer, int length, int timeoutMs);
     // Bytes written, negative on error.
     int (*writeReport)(void* impl, const uint8_t* buffer, int length);
+    // As hidDevicesChanged; null when the back end cannot watch.
+    int (*changes)();
 };
 
 // Selects the back end that the operations use from now on. Handles opened

@@ -9,6 +9,7 @@
 #include <mutex>
 
 #include "devices/hid.h"
+#include "devices/hid_uevents.h"
 
 namespace lv {
 namespace {
@@ -75,7 +76,7 @@ int write(void* impl, const uint8_t* buffer, int length) {
     return hid_write(dev(impl), buffer, static_cast<size_t>(length));
 }
 
-const HidBackend backend{present, open, close, productString, read, write};
+const HidBackend backend{present, open, close, productString, read, write, hidrawChanges};
 
 }  // namespace
 

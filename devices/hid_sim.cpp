@@ -41,6 +41,9 @@ struct Bus {
     int nextId = 1;
     int openHandles = 0;
     int blockedWrites = 0;
+    bool hotplugEvents = true;
+    bool changed = false;  // a plug or unplug since the last look
+    long enumerations = 0;
 };
 
 Bus& bus() {
@@ -82,12 +85,14 @@ std::shared_ptr<SimDevice> find(Bus& b, uint16_t product, uint16_t vendor, int v
 int present(uint16_t product, uint16_t vendor, int version, int index) {
     Bus& b = bus();
     std::lock_guard<std::mutex> g(b.m);
+    ++b.enumerations;
     return find(b, product, vendor, version, index) ? 1 : 0;
 }
 
 void* open(uint16_t product, uint16_t vendor, int version, int index) {
     Bus& b = bus();
     std::lock_guard<std::mutex> g(b.m);
+    ++b.enumerations;
     auto d = find(b, product, vendor, version, index);
     if (!d || d->openFails) return nullptr;
     ++b.openHandles;
@@ -155,7 +160,16 @@ int write(void* impl, const uint8_t* buffer, int length) {
     return length;
 }
 
-const HidBackend simBackend{present, open, close, productString, read, write};
+int changes() {
+    Bus& b = bus();
+    std::lock_guard<std::mutex> g(b.m);
+    if (!b.hotplugEvents) return -1;
+    const bool c = b.changed;
+    b.changed = false;
+    return c ? 1 : 0;
+}
+
+const HidBackend simBackend{present, open, close, productString, read, write, changes};
 
 std::shared_ptr<SimDevice> known(Bus& b, int id) {
     auto it = b.known.find(id);
@@ -176,6 +190,7 @@ int simPlugDevice(int vendor, int product, int version, const std::string& produ
     std::lock_guard<std::mutex> g(b.m);
     d->id = b.nextId++;
     b.plugged.push_back(d);
+    b.changed = true;
     b.known[d->id] = d;
     return d->id;
 }
@@ -194,6 +209,7 @@ void simUnplugDevice(int id) {
             if ((*it)->id == id) {
                 (*it)->plugged = false;
                 b.plugged.erase(it);
+                b.changed = true;
                 break;
             }
         }
@@ -210,6 +226,8 @@ void simResetBus() {
         b.plugged.clear();
         b.known.clear();
         b.hook = nullptr;
+        b.hotplugEvents = true;
+        b.changed = true;
     }
     b.inputArrived.notify_all();
     b.stallLifted.notify_all();
@@ -271,6 +289,18 @@ void simSetWriteHook(std::function<void(int, const uint8_t*, int)> hook) {
     Bus& b = bus();
     std::lock_guard<std::mutex> g(b.m);
     b.hook = std::move(hook);
+}
+
+void simSetHotplugEvents(bool on) {
+    Bus& b = bus();
+    std::lock_guard<std::mutex> g(b.m);
+    b.hotplugEvents = on;
+}
+
+long simEnumerations() {
+    Bus& b = bus();
+    std::lock_guard<std::mutex> g(b.m);
+    return b.enumerations;
 }
 
 int simOpenHandles() {

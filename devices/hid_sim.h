@@ -31,7 +31,8 @@ int simPlugReceiver();
 // Unplugs a device; its open handles stay valid but every read and write
 // through them fails. Unknown or unplugged ids are ignored.
 void simUnplugDevice(int id);
-// Unplugs every device, forgets all records and the write hook.
+// Unplugs every device, forgets all records and the write hook, and turns
+// hot-plug events back on.
 void simResetBus();
 
 // Reports written to a device so far (also after it was unplugged).
@@ -52,6 +53,11 @@ int simBlockedWrites();
 // Called after every recorded write, outside the bus lock, on the writer's
 // thread. An empty function removes it.
 void simSetWriteHook(std::function<void(int id, const uint8_t* data, int length)> hook);
+// Whether the bus reports its plugs and unplugs as hot-plug events (on
+// after a reset); off, it answers like a system that cannot watch.
+void simSetHotplugEvents(bool on);
+// Presence tests and opens so far (each is an enumeration on a real bus).
+long simEnumerations();
 // Handles currently open on the bus.
 int simOpenHandles();
 // Makes opening the device fail while it stays present (an unopenable device).

@@ -29,9 +29,11 @@ void remotePoller(const std::atomic<bool>* stop) {
         const int generation = remoteGeneration.load();
         if (present == 1 && generation != openedGeneration) {
             hidCloseDevice(handle);
-            // One attempt per appearance, as detection opens once per change.
+            // One attempt per generation; detection starts a new one when
+            // the receiver should be tried again.
             handle = hidOpenDevice(remoteProductId, remoteVendorId, anyVersion, 0);
             openedGeneration = generation;
+            remoteOpenFailed = handle ? 0 : 1;
         } else if (present != 1 && handle) {
             hidCloseDevice(handle);
             handle = nullptr;

@@ -301,6 +301,22 @@ TEST_F(OutputThread, QuickReplugOfTheReceiver) {
     EXPECT_EQ(test::hookLog().indicator, (std::vector<int>{1}));  // it never looked gone
 }
 
+// The receiver shows up before udev lets us open it.
+TEST_F(OutputThread, ReceiverOpenedOnceAccessible) {
+    startPoller();
+    const int r = simPlugReceiver();
+    simSetOpenFails(r, true);
+    detectionTick();
+    ASSERT_TRUE(eventually([] { return remoteOpenFailed.load() == 1; }));  // the poller tried
+    simSetOpenFails(r, false);
+    EXPECT_TRUE(eventually([] {
+        detectionTick();
+        return simOpenHandles() == 1;
+    }));
+    simInjectReport(r, {1, 0x09, 3, 0, 0, 0, 0, 0, 0});
+    EXPECT_TRUE(eventually([] { return remoteKey.load() == 9; }));
+}
+
 // ---- a device that stops taking reports ------------------------------------
 // Its write hangs (until the USB time-out, here until the test lifts the
 // stall); the other devices must not wait for it.
