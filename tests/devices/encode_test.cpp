@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <iterator>
+#include <random>
 #include <vector>
 
 #include "devices/detection.h"
@@ -124,6 +126,53 @@ TEST(ProductText, CutAndConverted) {
     std::u16string edge(124, u'a');
     edge += u"\U0001F4A1";
     EXPECT_EQ(productTextUtf8(edge), std::string(124, 'a'));
+}
+
+// Strict UTF-8: shortest forms, no surrogates, nothing above U+10FFFF.
+bool validUtf8(const std::string& s) {
+    for (std::size_t i = 0; i < s.size();) {
+        const auto b = static_cast<unsigned char>(s[i]);
+        int extra = 0;
+        uint32_t c = b;
+        if (b < 0x80) {
+        } else if (b >= 0xC2 && b <= 0xDF) {
+            extra = 1, c = b & 0x1F;
+        } else if (b >= 0xE0 && b <= 0xEF) {
+            extra = 2, c = b & 0x0F;
+        } else if (b >= 0xF0 && b <= 0xF4) {
+            extra = 3, c = b & 0x07;
+        } else {
+            return false;
+        }
+        if (i + static_cast<std::size_t>(extra) >= s.size() && extra > 0) return false;  // cut short
+        for (int k = 1; k <= extra; ++k) {
+            const auto t = static_cast<unsigned char>(s[i + k]);
+            if ((t & 0xC0) != 0x80) return false;
+            c = (c << 6) | (t & 0x3F);
+        }
+        if ((extra == 2 && c < 0x800) || (extra == 3 && (c < 0x10000 || c > 0x10FFFF))) return false;
+        if (c >= 0xD800 && c < 0xE000) return false;
+        i += 1 + extra;
+    }
+    return true;
+}
+
+// Whatever a device reports, the text that reaches notices and the
+// terminal is valid UTF-8.
+TEST(ProductText, AlwaysValidUtf8) {
+    std::mt19937 rng(7);
+    const char16_t interesting[] = {0, 0x41, 0x7F, 0x80, 0x7FF, 0x800, 0xD7FF, 0xD800, 0xDBFF, 0xDC00,
+                                    0xDFFF, 0xE000, 0xFFFD, 0xFFFE, 0xFFFF, 0x0430, 0x1B, 0x0A};
+    for (int round = 0; round < 2000; ++round) {
+        std::u16string text(rng() % 300, u'a');
+        for (auto& c : text) {
+            c = rng() % 2 ? interesting[rng() % std::size(interesting)] : static_cast<char16_t>(rng() & 0xFFFF);
+        }
+        const std::string out = productTextUtf8(text);
+        ASSERT_TRUE(validUtf8(out)) << round;
+    }
+    EXPECT_FALSE(validUtf8("\xED\xA0\x80"));  // the checker itself refuses a surrogate
+    EXPECT_FALSE(validUtf8("\xC3"));
 }
 
 TEST(RemoteReport, KeyCodes) {
