@@ -3,6 +3,7 @@
 #include "devices/detection.h"
 
 #include "app/hooks.h"
+#include "app/wake.h"
 
 namespace lv {
 
@@ -86,6 +87,12 @@ bool slotFailed() {
         if (hidDeviceFailed(h.get())) return true;
     }
     return false;
+}
+
+// Asks the poller (who may sleep on the generation) to open the receiver.
+void newRemoteGeneration() {
+    remoteGeneration.fetch_add(1);
+    wakeSleepers(remoteGeneration);
 }
 
 // Whether one of the first count slots has no handle (present, unopened).
@@ -189,12 +196,12 @@ void detectionTick() {
     const int p = hidDevicePresent(remoteProductId, remoteVendorId, anyVersion, 0);
     const bool wasLost = remoteLost.exchange(0) == 1;
     if (p != remotePresent.load()) {
-        if (p == 1) remoteGeneration.fetch_add(1);
         remotePresent = p;
+        if (p == 1) newRemoteGeneration();
         showRemoteIndicator(p);
         settling = settleTicks;
     } else if (p == 1 && (wasLost || (settle && remoteOpenFailed.exchange(0) == 1))) {
-        remoteGeneration.fetch_add(1);
+        newRemoteGeneration();
     }
 }
 

@@ -1,22 +1,25 @@
 // The remote poller: reads the receiver's key reports into remoteKey.
 //
-// This thread owns the receiver's handle. Detection only publishes
-// remotePresent and remoteGeneration; the poller opens the receiver when a
-// new generation appears and closes it when the receiver goes. Reads wait at
-// most readWaitMs, so the thread notices changes and its stop flag promptly
-// and never sits in a read on a closed handle.
+// This thread owns the receiver's handle, so no read ever sits on a handle
+// someone else closed. Detection only publishes remotePresent and
+// remoteGeneration (and wakes the poller when a generation begins); the
+// poller opens the receiver when a new generation appears and closes it when
+// the receiver goes or a read fails. A read returns at once with a report or
+// when the device goes away; its time-out, like the idle wait, only bounds
+// how late a stop request (tests) is noticed.
 #include <chrono>
 #include <thread>
 
 #include "app/state.h"
+#include "app/wake.h"
 #include "devices/detection.h"
 
 namespace lv {
 
 namespace {
-constexpr int readWaitMs = 50;
-constexpr int idleWaitMs = 100;
 constexpr int reportBytes = 9;
+// Waits with a stop flag (tests) and without one (the engine).
+int waitMs(const std::atomic<bool>* stop) { return stop ? 100 : 2000; }
 }  // namespace
 
 void remotePoller(const std::atomic<bool>* stop) {
@@ -39,13 +42,12 @@ void remotePoller(const std::atomic<bool>* stop) {
             handle = nullptr;
         }
         if (!handle) {
-            // Detection looks for the receiver every 500 ms; no need to ask
-            // more often than a few times in that.
-            std::this_thread::sleep_for(std::chrono::milliseconds(idleWaitMs));
+            sleepWhileEquals(remoteGeneration, generation, waitMs(stop));
             continue;
         }
-        const int n = hidReadReportTimeout(handle, report, reportBytes, readWaitMs);
+        const int n = hidReadReportTimeout(handle, report, reportBytes, waitMs(stop));
         if (n > 0) remoteKey = remoteKeyFromReport(report, n);
+        if (n == 0) continue;  // no key for a while
         if (n < 0) {
             // Gone, perhaps back already: detection says when to re-open.
             hidCloseDevice(handle);
