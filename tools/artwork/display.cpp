@@ -28,7 +28,7 @@ QImage displayPicture(int number)
             for (int x = 0; x < 8; ++x) {
                 const double across = 1.0 - std::abs(x - 3.5) / 4.5;   // rounded tube
                 double v = level * (0.72 + 0.28 * across);
-                double white = 0.22 * across * across * height;
+                double white = 0.1 * across * across * height;   // a hint of sheen, the hue stays
                 if (c == QColor(0, 0, 255)) white += 0.12 * across;
                 if (gap) {
                     v *= 0.32;
