@@ -258,17 +258,12 @@ static void display(QImage& img, const Palette& pal)
     // The notice strip: pure black.
     p.setBrush(Qt::black);
     p.drawRect(noticeStrip);
-    // A faint reflection across the upper glass.
-    QPainterPath sheen;
-    sheen.moveTo(glass.topLeft());
-    sheen.lineTo(glass.left() + 110, glass.top());
-    sheen.lineTo(glass.left() + 55, glass.top() + 46);
-    sheen.lineTo(glass.left(), glass.top() + 46);
-    sheen.closeSubpath();
-    QLinearGradient sg(glass.topLeft(), glass.topLeft() + QPointF(60, 46));
-    sg.setColorAt(0, QColor(255, 255, 255, 22));
+    // A faint reflection in the upper glass, fading out without an edge.
+    QLinearGradient sg(glass.topLeft(), QPointF(glass.left() + 40, glass.top() + 60));
+    sg.setColorAt(0, QColor(255, 255, 255, 20));
     sg.setColorAt(1, QColor(255, 255, 255, 0));
-    p.fillPath(sheen, sg);
+    p.setBrush(sg);
+    p.drawRoundedRect(glass, 2.5, 2.5);
     // The bay of the remote-control picture.
     QPainterPath bay;
     bay.addRoundedRect(remoteBay, 4, 4);
