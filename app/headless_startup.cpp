@@ -104,10 +104,6 @@ void runEngine(const HeadlessOptions& options) {
     char* argv[] = {name, nullptr};
     QCoreApplication app(argc, argv);
 
-    QTimer frameTimer;
-    frameTimer.setTimerType(Qt::PreciseTimer);
-    QObject::connect(&frameTimer, &QTimer::timeout, [] { serialTick(); });
-    frameTimer.start(24);
     QTimer watchTimer;   // what the window's main loop would notice between events
     QObject::connect(&watchTimer, &QTimer::timeout, [] {
         watchEffects();
@@ -123,6 +119,7 @@ void runEngine(const HeadlessOptions& options) {
     loadEffect(effectName.get(), true);
     startThreads();
     openDataPort(portName.get());
+    startSerialService(&app);   // 24 ms frames while sending, re-opens a lost port
 
     watchExitSignals(&app, [] {
         saveSettings(settingsFile);
