@@ -132,14 +132,11 @@ int outputStandBy(int me) {
         const int from = serving.load();
         const int s = writing[from].load();
         if (s < 0) continue;
-        // Counted before the take-over, so the hanging worker can never
-        // uncount it first.
-        hanging[s].fetch_add(1);
         int expected = s;
-        if (!writing[from].compare_exchange_strong(expected, takenOver)) {
-            hanging[s].fetch_sub(1);  // the write came back just now
-            continue;
-        }
+        if (!writing[from].compare_exchange_strong(expected, takenOver)) continue;  // it came back just now
+        // The hanging worker uncounts this when its write returns, which
+        // may be before it is counted: a moment below zero reads as free.
+        hanging[s].fetch_add(1);
         serving = me;
         standbys.fetch_sub(1);
         ensureStandby();
