@@ -7,10 +7,11 @@
 // enumerates only after one (and on a few ticks after it, while udev sets
 // the device up), when asked to, when a handle failed, and every 10 s
 // anyway. A slot whose device failed (unplugged and plugged back within one
-// tick) or could not be opened yet is opened afresh. remotePoller (its own thread) owns the receiver's
-// handle: it opens and closes it itself when detection publishes a change, and
-// reads with a short time-out, so no read is ever left blocked on a handle
-// that someone else closed.
+// tick) or could not be opened yet is opened afresh.
+//
+// remotePoller (its own thread) owns the receiver's handle: it opens and
+// closes it itself when detection publishes a change, so no read is ever
+// left blocked on a handle that someone else closed.
 #pragma once
 
 #include <array>
