@@ -12,6 +12,7 @@
 #include "analysis/capture.h"
 #include "analysis/fourier.h"
 #include "analysis/sample_handoff.h"
+#include "app/headless_cpu.h"
 #include "app/headless_instance.h"
 #include "app/headless_signals.h"
 #include "app/headless_terminal.h"
@@ -75,6 +76,7 @@ void watchEffects() {
 
 void runEngine(const HeadlessOptions& options) {
     installExitSignals();   // first: a stop during start-up still exits 0
+    keepThreadsOnOneCpu();  // before any thread starts: they all inherit it
     hidBind();
     if (!acquireInstanceLock(instanceLockPath())) std::_Exit(0);
 
@@ -102,16 +104,20 @@ void runEngine(const HeadlessOptions& options) {
     int argc = 1;
     char name[] = "lumivexor";
     char* argv[] = {name, nullptr};
+    // The plain Unix event loop: lighter per wake-up than the GLib one, and
+    // the engine needs nothing of GLib's.
+    qputenv("QT_NO_GLIB", "1");
     QCoreApplication app(argc, argv);
 
-    QTimer watchTimer;   // what the window's main loop would notice between events
-    QObject::connect(&watchTimer, &QTimer::timeout, [] {
+    // Every 500 ms: the devices, and what the window's main loop would
+    // notice between events (every wake-up costs; none is spent on polling
+    // more often).
+    QTimer detectionTimer;
+    QObject::connect(&detectionTimer, &QTimer::timeout, [] {
+        detectionTick();
         watchEffects();
         if (keepRunning.load() == 0) finalExit();   // an exit command has saved already
     });
-    watchTimer.start(100);
-    QTimer detectionTimer;
-    QObject::connect(&detectionTimer, &QTimer::timeout, [] { detectionTick(); });
     detectionTimer.start(500);
     QTimer previewTimer;
     QObject::connect(&previewTimer, &QTimer::timeout, [] { redrawPreview(); });

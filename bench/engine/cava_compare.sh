@@ -69,7 +69,7 @@ pids+=($!)
 mkdir -p "$work/engine"
 cp "$top/Files/effect.sdu" "$work/engine/"
 printf '\xEF\xBB\xBF\r\nConnect = %s\r\nRSenabled = 1\r\nKnobR = 100\r\n' "$work/ttyLV" > "$work/engine/settings.ini"
-(cd "$work/engine" && exec "$engine" --headless --quiet --source lvsink.monitor > engine.log 2>&1) &
+(cd "$work/engine" && exec ${LV_PREFIX:-} "$engine" --headless --quiet --source lvsink.monitor > engine.log 2>&1) &
 epid=$!
 pids+=($epid)
 
