@@ -8,6 +8,7 @@
 # cava with 18 bars at 42 frames a second, raw output to /dev/null. Prints the
 # CPU share of each (% of one core), the engine's per-thread ticks and the
 # ratio engine / cava. Installs cava and socat with apt-get when missing.
+# LV_PREFIX, if set, goes before the engine's command (e.g. "taskset -c 1").
 set -euo pipefail
 build=${1:-build}
 seconds=${2:-30}
