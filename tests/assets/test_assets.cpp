@@ -10,7 +10,6 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
-#include <regex>
 #include <sstream>
 #include <cmath>
 #include <string>
@@ -456,14 +455,24 @@ TEST(Skins, PanelsPointersAndLabelColours)
     // One "skincolor_" line per skin, read at fixed places: three digits each.
     const std::vector<unsigned char> text = readFile(std::string(LV_SOURCE_DIR) + "/assets/skins.txt");
     std::istringstream in(std::string(text.begin(), text.end()));
-    const std::regex form(R"(skincolor_([0-9]+)=([0-9]{3}),([0-9]{3}),([0-9]{3}))");
+    // "skincolor_N=RRR,GGG,BBB", three digits each.
+    auto digits = [](const std::string& s, size_t from, size_t count) {
+        if (from + count > s.size()) return false;
+        for (size_t i = from; i < from + count; ++i)
+            if (s[i] < '0' || s[i] > '9') return false;
+        return true;
+    };
     std::vector<int> skins;
     for (std::string l; std::getline(in, l);) {
         if (l.rfind("skincolor_", 0) != 0) continue;
-        std::smatch m;
-        ASSERT_TRUE(std::regex_match(l, m, form)) << l;
-        const int n = std::stoi(m[1]);
-        const int colour[3] = {std::stoi(m[2]), std::stoi(m[3]), std::stoi(m[4])};
+        const size_t eq = l.find('=');
+        ASSERT_TRUE(eq != std::string::npos && eq > 10 && digits(l, 10, eq - 10)) << l;
+        ASSERT_TRUE(l.size() == eq + 12 && digits(l, eq + 1, 3) && l[eq + 4] == ',' && digits(l, eq + 5, 3) &&
+                    l[eq + 8] == ',' && digits(l, eq + 9, 3))
+            << l;
+        const int n = std::stoi(l.substr(10, eq - 10));
+        const int colour[3] = {std::stoi(l.substr(eq + 1, 3)), std::stoi(l.substr(eq + 5, 3)),
+                               std::stoi(l.substr(eq + 9, 3))};
         for (int v : colour) EXPECT_LE(v, 255) << l;
         // The labels must stand out from the panel where they are drawn.
         const std::vector<unsigned char> file = readFile(files + "Cover/Panel" + std::to_string(n) + ".png");
