@@ -1,0 +1,121 @@
+#include "ui/main_window.h"
+
+#include <QApplication>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QWidget>
+#include <QWindow>
+
+#include "ui/registry.h"
+
+namespace lv {
+
+MainWindowHandlers mainWindowHandlers;
+
+namespace {
+
+class MainWindow : public QWidget {
+public:
+    MainWindow() {
+        setWindowTitle("Lumivexor");
+        setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
+        setAttribute(Qt::WA_DeleteOnClose, false);
+        setFixedWidth(mainWindowWidth);
+        qApp->installEventFilter(this);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.drawImage(0, 0, image(80));
+    }
+
+    // Mouse events of the window and of every control on it pass here
+    // first, as the panel's own mouse handling sees them all.
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        auto* w = qobject_cast<QWidget*>(watched);
+        if (!w || w->window() != this) return false;
+        switch (event->type()) {
+        case QEvent::MouseMove:
+            if (dragging_) {
+                move(static_cast<QMouseEvent*>(event)->globalPosition().toPoint() - dragOffset_);
+                return true;
+            }
+            if (auto f = mainWindowHandlers.mouseMove) f(static_cast<QMouseEvent*>(event)->globalPosition().toPoint());
+            break;
+        case QEvent::MouseButtonRelease:
+            if (static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+                if (dragging_) {
+                    dragging_ = false;
+                    return true;
+                }
+                if (auto f = mainWindowHandlers.leftUp) f(static_cast<QMouseEvent*>(event)->globalPosition().toPoint());
+            }
+            break;
+        default:
+            break;
+        }
+        return false;
+    }
+
+    void mousePressEvent(QMouseEvent* event) override {
+        const QPoint global = event->globalPosition().toPoint();
+        if (event->button() == Qt::RightButton) {
+            if (auto f = mainWindowHandlers.rightClick) f(global);
+            return;
+        }
+        if (event->button() != Qt::LeftButton) return;
+        if (auto f = mainWindowHandlers.leftDown) f(global);
+        // Dragged by any free spot: the window manager moves it where it
+        // can, otherwise we follow the pointer ourselves.
+        QWindow* handle = windowHandle();
+        if (!(handle && handle->startSystemMove())) {
+            dragging_ = true;
+            dragOffset_ = global - pos();
+        }
+    }
+
+    void wheelEvent(QWheelEvent* event) override {
+        if (auto f = mainWindowHandlers.wheel) f(event->globalPosition().toPoint(), event->angleDelta().y() / 120);
+    }
+
+    void closeEvent(QCloseEvent* event) override {
+        event->ignore();   // the exit path ends the process itself
+        if (auto f = mainWindowHandlers.close) f();
+    }
+
+    void moveEvent(QMoveEvent*) override {
+        if (isMinimized() || !isVisible()) return;
+        if (auto f = mainWindowHandlers.moved) f();
+    }
+
+    void changeEvent(QEvent* event) override {
+        if (event->type() == QEvent::ActivationChange && isActiveWindow())
+            if (auto f = mainWindowHandlers.activated) f();
+        QWidget::changeEvent(event);
+    }
+
+private:
+    bool dragging_ = false;
+    QPoint dragOffset_;
+};
+
+}  // namespace
+
+QWidget* createMainWindow(int x, int y, int height) {
+    auto* w = new MainWindow;
+    w->setGeometry(x, y, mainWindowWidth, height);
+    registerWindow(0, w);
+    return w;
+}
+
+void trackMouseEverywhere(QWidget* window) {
+    window->setMouseTracking(true);
+    for (QWidget* child : window->findChildren<QWidget*>()) child->setMouseTracking(true);
+}
+
+void setMainWindowHeight(int height) {
+    if (QWidget* w = window(0)) w->setFixedHeight(height);
+}
+
+}  // namespace lv
