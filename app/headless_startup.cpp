@@ -12,6 +12,7 @@
 #include "analysis/capture.h"
 #include "analysis/fourier.h"
 #include "analysis/sample_handoff.h"
+#include "app/engine_start.h"
 #include "app/headless_cpu.h"
 #include "app/headless_instance.h"
 #include "app/headless_signals.h"
@@ -32,14 +33,6 @@ namespace {
 constexpr const char* settingsFile = "settings.ini";
 constexpr uint32_t nameColour = 0x00B4FF;   // RGB(0, 180, 255)
 
-[[noreturn]] void finalExit() {
-    closeDataPort();   // also gives up the port for the next program at once
-    stopAudio();
-    finishPreview();
-    // Worker threads are never joined; they end with the process.
-    std::_Exit(0);
-}
-
 // Chooses the sound source; true when it is the sound server (whose absence
 // at start-up is worth retrying).
 bool chooseInput(const HeadlessOptions& options) {
@@ -54,23 +47,17 @@ bool chooseInput(const HeadlessOptions& options) {
     return false;
 }
 
-// The workers run until the process ends (each names itself for top and ps).
-void startThreads() {
-    for (auto body : {analysisThread, outputThread, effectPlayer, remotePoller}) std::thread(body, nullptr).detach();
-}
-
 // What the window's main loop does when the effects start or end: the
 // effect's name is shown, and afterwards the device status comes back.
 void watchEffects() {
-    static int seen = 0;
-    const int now = effectsActive.load();
-    if (now == seen) return;
-    seen = now;
-    if (now == 1)
+    const int change = effectsChange();
+    if (change > 0)
         notify(effectName.get(), nameColour);
-    else
+    else if (change < 0)
         deviceRefresh.store(1);
 }
+
+[[noreturn]] void endHere() { finalExit(finishPreview); }
 
 }  // namespace
 
@@ -116,25 +103,22 @@ void runEngine(const HeadlessOptions& options) {
     QObject::connect(&detectionTimer, &QTimer::timeout, [] {
         detectionTick();
         watchEffects();
-        if (keepRunning.load() == 0) finalExit();   // an exit command has saved already
+        if (keepRunning.load() == 0) endHere();   // an exit command has saved already
     });
     detectionTimer.start(500);
     QTimer previewTimer;
     QObject::connect(&previewTimer, &QTimer::timeout, [] { redrawPreview(); });
     if (preview) previewTimer.start(40);
     loadEffect(effectName.get(), true);
-    startThreads();
+    startWorkerThreads();
     openDataPort(portName.get());
     startSerialService(&app);   // 24 ms frames while sending, re-opens a lost port
 
     watchExitSignals(&app, [] {
-        saveSettings(settingsFile);
-        appRunning.store(0);
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));   // devices switch off
-        finalExit();
+        exitApplication(true, finishPreview);
     });
     app.exec();
-    finalExit();
+    endHere();
 }
 
 }  // namespace lv

@@ -1,0 +1,53 @@
+#include "app/engine_start.h"
+
+#include <chrono>
+#include <cstdlib>
+#include <thread>
+
+#include "analysis/analysis_thread.h"
+#include "analysis/capture.h"
+#include "analysis/fourier.h"
+#include "analysis/sample_handoff.h"
+#include "app/settings.h"
+#include "app/state.h"
+#include "devices/detection.h"
+#include "devices/output.h"
+#include "devices/serial.h"
+#include "effects/player.h"
+
+namespace lv {
+
+void startServerCapture(const char* sourceName) {
+    prepareFourier(10);
+    setupAudioFormat(2, 10, 44100, 16, 2);
+    useAudioBackend(platformAudioBackend(), sourceName ? sourceName : "");
+    startAudioInBackground(2, 0, storeSampleBlock);
+}
+
+void startWorkerThreads() {
+    for (auto body : {analysisThread, outputThread, effectPlayer, remotePoller}) std::thread(body, nullptr).detach();
+}
+
+int effectsChange() {
+    static int seen = 0;
+    const int now = effectsActive.load();
+    if (now == seen) return 0;
+    seen = now;
+    return now == 1 ? 1 : -1;
+}
+
+void finalExit(void (*last)()) {
+    closeDataPort();   // also gives up the port for the next program at once
+    stopAudio();
+    if (last) last();
+    std::_Exit(0);
+}
+
+void exitApplication(bool save, void (*last)()) {
+    if (save) saveSettings("settings.ini");
+    appRunning.store(0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));   // devices switch off
+    finalExit(last);
+}
+
+}  // namespace lv

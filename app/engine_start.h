@@ -1,0 +1,31 @@
+// The engine's start and end, shared by the headless program and the
+// window: the sound source, the worker threads, the exit paths.
+#pragma once
+
+namespace lv {
+
+// Prepares the transform and the capture format and starts capture from
+// the sound server (source name, or the default source when empty); the
+// capture thread opens the stream and keeps trying every 2 s, so nothing
+// here waits for the server.
+void startServerCapture(const char* sourceName);
+
+// The four workers: analysis, output, effect player, remote poller. They
+// run until the process ends and are never joined.
+void startWorkerThreads();
+
+// The effects started or ended since the last call (main thread): 1 when
+// they started, -1 when they ended, 0 when nothing changed.
+int effectsChange();
+
+// Ends the process with code 0: closes the data port, stops capture, runs
+// `last` (the interface's own last words) and exits without joining any
+// thread.
+[[noreturn]] void finalExit(void (*last)() = nullptr);
+
+// The normal way out: save the settings (unless `save` is false),
+// appRunning = 0, 300 ms for the output thread to switch the on/off
+// devices dark, then finalExit(last).
+[[noreturn]] void exitApplication(bool save, void (*last)() = nullptr);
+
+}  // namespace lv
