@@ -1,0 +1,394 @@
+// Skins (the labelled panel, pointer pictures, label colour) and the splash.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDate>
+#include <QDir>
+#include <QFile>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QPointer>
+#include <QScreen>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <cstdlib>
+#include <vector>
+
+#include "app/state.h"
+#include "app/ui_texts.h"
+#include "ui/registry.h"
+#include "ui/skin.h"
+#include "ui/splash.h"
+
+namespace lv {
+namespace {
+
+// ---- skin colour ------------------------------------------------------------
+
+TEST(SkinColour, ReadAtFixedCharacterPlaces) {
+    struct Case {
+        const char* text;
+        Rgb colour;
+    };
+    const Case cases[] = {
+        {"255,255,255", {255, 255, 255}},
+        {"024,028,036", {24, 28, 36}},
+        {"000,128,255", {0, 128, 255}},
+        {"0,128,255", {0, 8, 5}},        // fields "0,1", "8,2", "5"
+        {"5,6,7", {5, 7, 0}},            // fields "5,6", "7", none
+        {"12", {12, 0, 0}},
+        {"", {0, 0, 0}},
+        {"garbage", {0, 0, 0}},
+        {"red,128,blue", {0, 128, 0}},   // fields "red", "128", "blu"
+        {"999,300,256", {255, 255, 255}},
+        {"-01,002,003", {0, 2, 3}},
+        {"255,255,2551234", {255, 255, 255}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(parseSkinTextColour(c.text), c.colour) << '"' << c.text << '"';
+}
+
+// ---- the labelled panel -----------------------------------------------------
+
+// Runs each case in a working directory of its own, so the skin files are
+// the ones the case writes; the process state starts fresh.
+class Skin : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(dir_.isValid());
+        previousDir_ = QDir::currentPath();
+        ASSERT_TRUE(QDir::setCurrent(dir_.path()));
+        QDir().mkpath("Files/Cover");
+        QDir().mkpath("Files/Pointers");
+        resetState();
+        useBuiltInUiTexts();
+        resetSkin();
+        skinHandlers = {};
+    }
+    void TearDown() override {
+        QDir::setCurrent(previousDir_);
+        skinHandlers = {};
+        forgetGadgets();
+        resetState();
+        useBuiltInUiTexts();
+        resetSkin();
+    }
+
+    static QImage plain(int width, int height, QColor colour) {
+        QImage img(width, height, QImage::Format_ARGB32);
+        img.fill(colour);
+        return img;
+    }
+    static void writePanel(int n, const QImage& img) { ASSERT_TRUE(img.save(QString::fromStdString(panelFileName(n)))); }
+    static void writePointer(int n, const QImage& img) { ASSERT_TRUE(img.save(QString::fromStdString(pointerFileName(n)))); }
+    static void writeBytes(const std::string& name, const QByteArray& bytes) {
+        QFile f(QString::fromStdString(name));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    }
+    QTemporaryDir dir_;
+    QString previousDir_;
+};
+
+// Where each label belongs: text slot, rectangle, alignment (l, c, r), and
+// whether it shows while light effects play (e) or not.
+struct Expected {
+    int slot;
+    int x, y, width, height;
+    char align;
+    bool effects = false;
+};
+const Expected expectedLabels[] = {
+    {32, 30, 12, 70, 20, 'c'},   {33, 347, 12, 70, 20, 'c'},   {34, 24, 79, 80, 20, 'c'},
+    {35, 346, 79, 70, 20, 'c'},  {37, 188, 129, 70, 20, 'c'},  {45, 188, 129, 70, 20, 'c', true},
+    {36, 113, 128, 70, 20, 'c'}, {38, 263, 129, 70, 20, 'c'},  {39, 12, 301, 120, 20, 'r'},
+    {40, 12, 316, 120, 20, 'r'}, {41, 12, 331, 120, 20, 'r'},  {42, 12, 346, 120, 20, 'r'},
+    {43, 0, 361, 115, 20, 'r'},  {44, 357, 217, 100, 20, 'l'}, {45, 357, 232, 100, 20, 'l'},
+    {46, 357, 247, 100, 20, 'l'}, {47, 357, 262, 100, 20, 'l'}, {48, 357, 277, 100, 20, 'l'},
+    {49, 311, 301, 150, 20, 'l'}, {50, 311, 316, 150, 20, 'l'}, {51, 311, 331, 150, 20, 'l'},
+    {52, 311, 346, 150, 20, 'l'}, {53, 311, 361, 150, 20, 'l'}, {25, 12, 376, 120, 20, 'r'},
+    {26, 12, 391, 120, 20, 'r'}, {23, 311, 376, 120, 20, 'l'}, {24, 311, 391, 120, 20, 'l'},
+};
+
+// Every label text empty but the one of slot (its built-in text).
+void onlyText(int slot) {
+    for (const Expected& e : expectedLabels) uiTexts[e.slot] = "";
+    uiTexts[slot] = builtInUiText(slot);
+}
+
+QRect labelRect(const Expected& e) { return QRect(e.x, e.y, e.width, e.height) & QRect(0, 0, 443, 420); }
+
+// Pixels where two pictures of the same size differ, with their bounding box.
+struct Difference {
+    int count = 0;
+    QRect box;
+};
+Difference difference(const QImage& a, const QImage& b, const QRect& area) {
+    Difference d;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x)
+            if (a.pixel(x, y) != b.pixel(x, y)) {
+                ++d.count;
+                d.box |= QRect(x, y, 1, 1);
+            }
+    return d;
+}
+
+bool nearColour(QRgb p, Rgb c, int tolerance) {
+    return std::abs(qRed(p) - c.r) <= tolerance && std::abs(qGreen(p) - c.g) <= tolerance &&
+           std::abs(qBlue(p) - c.b) <= tolerance;
+}
+
+TEST_F(Skin, EachLabelInItsRectangleAlignedAsTheTableSays) {
+    // A dark grey panel, so any pixel the text touches changes.
+    writePanel(1, plain(443, 420, QColor(40, 40, 40)));
+    skinColours[1] = "255,200,000";
+    for (const Expected& l : expectedLabels) {
+        SCOPED_TRACE(testing::Message() << builtInUiText(l.slot) << (l.effects ? " (effects)" : ""));
+        onlyText(l.slot);
+        effectsActive = l.effects;
+        applySkin(1, 301);
+        const QImage& face = image(80);
+        const QImage blank = plain(443, 420, QColor(40, 40, 40));
+        const QRect rect = labelRect(l);
+        const Difference d = difference(face, blank, rect);
+        ASSERT_GT(d.count, 0);
+        // While effects play, their label also stands beside button 15.
+        const int besideButton = l.effects ? difference(face, blank, QRect(357, 232, 86, 20)).count : 0;
+        EXPECT_EQ(difference(face, blank, face.rect()).count, d.count + besideButton)
+            << "ink outside the label's rectangle";
+        EXPECT_LE(d.box.top() - rect.top(), 5) << "text sits at the top";
+        switch (l.align) {
+        case 'l': EXPECT_LE(d.box.left() - rect.left(), 3); break;
+        case 'r': EXPECT_LE(rect.right() - d.box.right(), 3); break;
+        default: EXPECT_LE(std::abs((d.box.left() + d.box.right()) - (rect.left() + rect.right())), 4); break;
+        }
+        bool coloured = false;
+        for (int y = rect.top(); y <= rect.bottom() && !coloured; ++y)
+            for (int x = rect.left(); x <= rect.right() && !coloured; ++x)
+                coloured = nearColour(face.pixel(x, y), {255, 200, 0}, 24);
+        EXPECT_TRUE(coloured) << "no pixel in the skin's colour";
+    }
+}
+
+TEST_F(Skin, BuiltInLabelsOnTheBuiltInPanelTouchNothingElse) {
+    skinColours[1] = "000,255,000";
+    applySkin(0, 300);   // no files here: the built-in panel
+    const QImage& face = image(80);
+    const QImage& raw = image(81);
+    ASSERT_EQ(face.size(), raw.size());
+    EXPECT_EQ(face.format(), raw.format());
+    for (int y = 0; y < face.height(); ++y)
+        for (int x = 0; x < face.width(); ++x) {
+            bool inLabel = false;
+            for (const Expected& l : expectedLabels) inLabel = inLabel || labelRect(l).contains(x, y);
+            if (!inLabel) {
+                ASSERT_EQ(face.pixel(x, y), raw.pixel(x, y)) << x << "," << y;
+            }
+        }
+    for (const Expected& l : expectedLabels) {
+        if (l.effects) continue;
+        const QRect rect = labelRect(l);
+        int green = 0;
+        for (int y = rect.top(); y <= rect.bottom(); ++y)
+            for (int x = rect.left(); x <= rect.right(); ++x) green += nearColour(face.pixel(x, y), {0, 255, 0}, 40);
+        EXPECT_GT(green, 0) << builtInUiText(l.slot);
+    }
+}
+
+TEST_F(Skin, LabelOverTheModeButtonsFollowsTheEffects) {
+    const QRect modeLabel(188, 129, 70, 20);
+    struct Case {
+        int effects;
+        int emptySlot;   // this slot's text is blanked
+        bool shows;      // something is drawn over the mode buttons
+    };
+    const Case cases[] = {{0, 45, true}, {0, 37, false}, {1, 37, true}, {1, 45, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "effects " << c.effects << ", slot " << c.emptySlot << " empty");
+        useBuiltInUiTexts();
+        uiTexts[c.emptySlot] = "";
+        effectsActive = c.effects;
+        applySkin(0, 300);
+        EXPECT_EQ(difference(image(80), image(81), modeLabel).count > 0, c.shows);
+    }
+}
+
+TEST_F(Skin, NewTextsReplaceTheOldLabelsInsteadOfPaintingOverThem) {
+    for (bool panelFile : {false, true}) {
+        SCOPED_TRACE(panelFile ? "skin file" : "built-in panel");
+        if (panelFile) writePanel(2, plain(443, 420, QColor(90, 30, 30)));
+        useBuiltInUiTexts();
+        applySkin(2, 302);
+        for (const Expected& l : expectedLabels) uiTexts[l.slot] = "ab";
+        applySkin(2, 302);   // the language changed
+        const QImage relabelled = image(80);
+        resetSkin();
+        applySkin(2, 302);
+        EXPECT_TRUE(relabelled == image(80)) << "the old labels show through the new ones";
+    }
+}
+
+TEST_F(Skin, CoverZeroUsesTheFilesAndColourOfSkinOne) {
+    const QImage dot = plain(15, 15, QColor(1, 2, 3));
+    writePanel(1, plain(443, 420, QColor(10, 20, 30)));
+    writePointer(1, dot);
+    skinColours[1] = "100,150,200";
+    applySkin(0, 300);
+    EXPECT_EQ(image(80).pixel(5, 200), qRgb(10, 20, 30));
+    EXPECT_EQ(image(15).pixel(7, 7), qRgb(1, 2, 3));
+    EXPECT_EQ(skinTextColour, (Rgb{100, 150, 200}));
+}
+
+TEST_F(Skin, MissingOrBrokenFilesKeepThePictureInUse) {
+    const QImage builtInDot = image(15);
+    applySkin(1, 301);   // nothing on disk yet
+    EXPECT_EQ(image(80).pixel(5, 200), image(81).pixel(5, 200)) << "the built-in panel at first";
+    EXPECT_TRUE(image(15) == builtInDot);
+
+    writePanel(1, plain(443, 420, QColor(10, 20, 30)));
+    writePointer(1, plain(15, 15, QColor(1, 2, 3)));
+    applySkin(1, 301);
+    writeBytes(panelFileName(4), "not a picture");
+    writeBytes(pointerFileName(4), QByteArray());
+    writePanel(5, plain(100, 100, QColor(200, 0, 0)));   // not a whole panel
+    QFile dot(QString::fromStdString(pointerFileName(1)));
+    ASSERT_TRUE(dot.open(QIODevice::ReadOnly));
+    writeBytes(pointerFileName(5), dot.readAll().left(60));   // cut short
+
+    struct Case {
+        int skin;
+        const char* what;
+    };
+    for (const Case& c : {Case{3, "missing"}, Case{4, "broken"}, Case{5, "wrong size / cut short"}}) {
+        SCOPED_TRACE(c.what);
+        applySkin(c.skin, 300 + c.skin);
+        EXPECT_EQ(image(80).size(), QSize(443, 420));
+        EXPECT_EQ(image(80).pixel(5, 200), qRgb(10, 20, 30));
+        EXPECT_EQ(image(15).pixel(7, 7), qRgb(1, 2, 3));
+    }
+}
+
+TEST_F(Skin, OtherControlsFollowInOrder) {
+    writePanel(2, plain(443, 420, QColor(10, 20, 30)));
+    writePointer(2, plain(15, 15, QColor(1, 2, 3)));
+    static std::vector<std::string> calls;
+    static QRgb panelSeenBySliders;
+    static QRgb dotSeenByKnobs;
+    calls.clear();
+    skinHandlers.redrawSliders = [] {
+        calls.push_back("sliders");
+        panelSeenBySliders = image(80).pixel(5, 200);
+    };
+    skinHandlers.setKnobDots = [] {
+        calls.push_back("knobs");
+        dotSeenByKnobs = image(15).pixel(7, 7);
+    };
+    skinHandlers.checkSkinItem = [](int item) { calls.push_back("menu " + std::to_string(item)); };
+    applySkin(2, 302);
+    EXPECT_EQ(calls, (std::vector<std::string>{"sliders", "menu 302", "knobs"}));
+    EXPECT_EQ(panelSeenBySliders, qRgb(10, 20, 30)) << "sliders cut their backgrounds from the new panel";
+    EXPECT_EQ(dotSeenByKnobs, qRgb(1, 2, 3));
+}
+
+TEST_F(Skin, RepeatCounterTakesTheSkinColour) {
+    QWidget parent;
+    auto* counter = new QLabel(&parent);
+    counter->setAutoFillBackground(true);
+    registerGadget(19, counter);
+    skinColours[2] = "010,020,030";
+    applySkin(2, 302);
+    EXPECT_EQ(counter->palette().color(QPalette::WindowText), QColor(10, 20, 30));
+    EXPECT_FALSE(counter->autoFillBackground()) << "the panel shows through";
+
+    QLabel loose;   // made after the skin: the window applies it itself
+    applySkinColour(&loose);
+    EXPECT_EQ(loose.palette().color(QPalette::WindowText), QColor(10, 20, 30));
+    applySkinColour(nullptr);
+}
+
+// ---- splash -----------------------------------------------------------------
+
+TEST(Splash, AlphaScaleTable) {
+    for (int a = 0; a < 256; ++a)
+        for (int b = 0; b < 256; ++b) ASSERT_EQ(alphaScaleTable[a][b], (a * b) >> 8) << a << "," << b;
+    for (int i = 0; i < 257; ++i) {
+        EXPECT_EQ(alphaScaleTable[256][i], 0);
+        EXPECT_EQ(alphaScaleTable[i][256], 0);
+    }
+    EXPECT_EQ(alphaScaleTable[255][255], 254);
+    EXPECT_EQ(alphaScaleTable[128][255], 127);
+}
+
+TEST(Splash, PremultipliedThroughTheTable) {
+    struct Case {
+        QRgb in;
+        QRgb out;
+    };
+    const Case cases[] = {
+        {qRgba(255, 255, 255, 128), qRgba(127, 127, 127, 128)},   // half-transparent white
+        {qRgba(10, 20, 30, 0), qRgba(0, 0, 0, 0)},                // shows the desktop
+        {qRgba(200, 100, 50, 255), qRgba(199, 99, 49, 255)},
+        {qRgba(255, 0, 64, 1), qRgba(0, 0, 0, 1)},
+        {qRgba(255, 128, 2, 64), qRgba(63, 32, 0, 64)},
+    };
+    QImage picture(std::size(cases), 2, QImage::Format_ARGB32);
+    for (int x = 0; x < picture.width(); ++x) {
+        picture.setPixel(x, 0, cases[x].in);
+        picture.setPixel(x, 1, cases[x].in);
+    }
+    const QImage out = premultiply(picture);
+    ASSERT_EQ(out.format(), QImage::Format_ARGB32_Premultiplied);
+    ASSERT_EQ(out.size(), picture.size());
+    for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < out.width(); ++x) {
+            const QRgb p = reinterpret_cast<const QRgb*>(out.constScanLine(y))[x];
+            EXPECT_EQ(p, cases[x].out) << x << "," << y << ": " << std::hex << p;
+        }
+    EXPECT_TRUE(premultiply(QImage()).isNull());
+}
+
+TEST(Splash, SeasonByMonth) {
+    const int seasons[13] = {-1, 0, 0, 1, 1, 1, 2, 2, 2, 3, 3, 3, 0};
+    for (int month = 1; month <= 12; ++month) EXPECT_EQ(splashSeason(month), seasons[month]) << month;
+    EXPECT_EQ(splashSeason(QDate(2024, 3, 1).month()), 1);
+    EXPECT_EQ(splashSeason(QDate(2023, 11, 30).month()), 3);
+    EXPECT_EQ(splashSeason(QDate(2023, 12, 31).month()), 0);
+}
+
+TEST(Splash, FramelessTranslucentCentredOnTop) {
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    for (int season = 0; season < 4; ++season) {
+        SCOPED_TRACE(season);
+        QWidget* splash = openSplash(season);
+        EXPECT_EQ(splash->size(), QSize(376, 317));
+        EXPECT_TRUE(splash->testAttribute(Qt::WA_TranslucentBackground));
+        EXPECT_TRUE(splash->windowFlags() & Qt::FramelessWindowHint);
+        EXPECT_TRUE(splash->windowFlags() & Qt::WindowStaysOnTopHint);
+        EXPECT_TRUE(splash->isVisible());
+        EXPECT_LE((splash->geometry().center() - screen.center()).manhattanLength(), 2);
+        // Its face is the premultiplied picture: transparent corners stay
+        // transparent, opaque pixels show as they are.
+        const QImage face = splash->grab().toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        EXPECT_EQ(qAlpha(face.pixel(0, 0)), 0);
+        EXPECT_EQ(qAlpha(face.pixel(188, 158)), 255);
+        closeSplash(splash);
+    }
+}
+
+TEST(Splash, ShowsWhileEventsArePumpedThenCloses) {
+    static QPointer<QWidget> seen;
+    static bool visible = false;
+    seen = nullptr;
+    QTimer::singleShot(0, [] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->objectName() == "splash") seen = w;
+        visible = seen && seen->isVisible();
+    });
+    showSplash(5, 1);
+    EXPECT_TRUE(visible) << "shown while the events are pumped";
+    EXPECT_TRUE(seen.isNull()) << "gone afterwards";
+    for (QWidget* w : QApplication::topLevelWidgets()) EXPECT_NE(w->objectName(), "splash");
+}
+
+}  // namespace
+}  // namespace lv

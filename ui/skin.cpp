@@ -1,0 +1,147 @@
+#include "ui/skin.h"
+
+#include <QLabel>
+#include <QPainter>
+#include <QWidget>
+#include <algorithm>
+
+#include "app/keyvalue.h"
+#include "app/state.h"
+#include "app/ui_texts.h"
+#include "assets/embedded.h"
+#include "ui/png_image.h"
+#include "ui/registry.h"
+
+namespace lv {
+
+Rgb skinTextColour;
+SkinHandlers skinHandlers;
+
+namespace {
+
+constexpr int panelWidth = 443;
+constexpr int panelHeight = 420;
+
+// The last panel picture loaded, without labels: a language change or an
+// effect start draws the labels anew on it, not over the old ones. Null
+// until a skin file has loaded (then the built-in panel, image 81, serves).
+QImage& loadedPanel() {
+    static QImage panel;
+    return panel;
+}
+
+const QImage& panelInUse() { return loadedPanel().isNull() ? image(81) : loadedPanel(); }
+
+int colourField(std::string_view text, std::size_t first) {
+    if (first >= text.size()) return 0;
+    const int value = parseIntPrefix(text.substr(first, 3));
+    return std::clamp(value, 0, 255);
+}
+
+std::string colourSetting(int skin) {
+    return skin >= 1 && skin <= maxSkins ? skinColours[skin] : std::string("255,255,255");
+}
+
+}  // namespace
+
+Rgb parseSkinTextColour(std::string_view text) {
+    return {colourField(text, 0), colourField(text, 4), colourField(text, 8)};
+}
+
+std::string panelFileName(int skin) { return "Files/Cover/Panel" + std::to_string(skin) + ".png"; }
+
+std::string pointerFileName(int skin) { return "Files/Pointers/Pointer" + std::to_string(skin) + ".png"; }
+
+// In drawing order. The mode/effect label over the "<" ">" buttons follows
+// the light effects; "Повторы" ends at x 115 to leave room for gadget 19.
+const PanelLabel panelLabels[panelLabelCount] = {
+    {32, -1, 30, 12, 70, 20, Qt::AlignHCenter},     // ПАУЗА
+    {33, -1, 347, 12, 70, 20, Qt::AlignHCenter},    // ВКЛ
+    {34, -1, 24, 79, 80, 20, Qt::AlignHCenter},     // СКОРОСТЬ
+    {35, -1, 346, 79, 70, 20, Qt::AlignHCenter},    // ЯРКОСТЬ
+    {37, 45, 188, 129, 70, 20, Qt::AlignHCenter},   // Режим / Эффект
+    {36, -1, 113, 128, 70, 20, Qt::AlignHCenter},   // Установки
+    {38, -1, 263, 129, 70, 20, Qt::AlignHCenter},   // Батарея
+    {39, -1, 12, 301, 120, 20, Qt::AlignRight},
+    {40, -1, 12, 316, 120, 20, Qt::AlignRight},
+    {41, -1, 12, 331, 120, 20, Qt::AlignRight},
+    {42, -1, 12, 346, 120, 20, Qt::AlignRight},
+    {43, -1, 0, 361, 115, 20, Qt::AlignRight},      // Повторы
+    {44, -1, 357, 217, 100, 20, Qt::AlignLeft},
+    {45, -1, 357, 232, 100, 20, Qt::AlignLeft},
+    {46, -1, 357, 247, 100, 20, Qt::AlignLeft},
+    {47, -1, 357, 262, 100, 20, Qt::AlignLeft},
+    {48, -1, 357, 277, 100, 20, Qt::AlignLeft},
+    {49, -1, 311, 301, 150, 20, Qt::AlignLeft},
+    {50, -1, 311, 316, 150, 20, Qt::AlignLeft},
+    {51, -1, 311, 331, 150, 20, Qt::AlignLeft},
+    {52, -1, 311, 346, 150, 20, Qt::AlignLeft},
+    {53, -1, 311, 361, 150, 20, Qt::AlignLeft},
+    {25, -1, 12, 376, 120, 20, Qt::AlignRight},
+    {26, -1, 12, 391, 120, 20, Qt::AlignRight},
+    {23, -1, 311, 376, 120, 20, Qt::AlignLeft},
+    {24, -1, 311, 391, 120, 20, Qt::AlignLeft},
+};
+
+void drawTextInRect(QPainter& painter, int x, int y, int width, int height, const QString& text,
+                    Qt::AlignmentFlag alignment) {
+    const QRect rect(x, y, width, height);
+    painter.save();
+    painter.setClipRect(rect, Qt::IntersectClip);
+    painter.drawText(rect, alignment | Qt::AlignTop | Qt::TextSingleLine, text);
+    painter.restore();
+}
+
+void drawPanelLabels(QImage& panel, Rgb colour, bool effectsOn) {
+    if (panel.isNull()) return;
+    QPainter p(&panel);
+    if (!p.isActive()) return;
+    p.setFont(uiFont(3));
+    p.setPen(QColor(colour.r, colour.g, colour.b));
+    p.setBackgroundMode(Qt::TransparentMode);
+    for (const PanelLabel& label : panelLabels) {
+        const std::string& text = uiTexts[labelSlot(label, effectsOn)];
+        drawTextInRect(p, label.x, label.y, label.width, label.height, QString::fromStdString(text), label.align);
+    }
+}
+
+void applySkinColour(QLabel* label) {
+    if (!label) return;
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, QColor(skinTextColour.r, skinTextColour.g, skinTextColour.b));
+    label->setPalette(palette);
+    label->setAutoFillBackground(false);   // the panel shows through
+}
+
+void applySkin(int cover, int menuItem) {
+    const int n = cover == 0 ? 1 : cover;
+
+    QImage panel = loadPngFile(panelFileName(n));
+    if (panel.width() == panelWidth && panel.height() == panelHeight) loadedPanel() = std::move(panel);
+
+    skinTextColour = parseSkinTextColour(colourSetting(n));
+
+    QImage face = panelInUse().copy();
+    drawPanelLabels(face, skinTextColour, effectsActive.load() == 1);
+    setImage(80, std::move(face));
+
+    if (skinHandlers.redrawSliders) skinHandlers.redrawSliders();
+
+    QImage dot = loadPngFile(pointerFileName(n));
+    if (!dot.isNull()) setImage(15, std::move(dot));
+
+    if (QWidget* w = window(0)) w->update();   // its face is image 80
+    applySkinColour(qobject_cast<QLabel*>(gadget(19)));
+    if (skinHandlers.checkSkinItem) skinHandlers.checkSkinItem(menuItem);
+    if (skinHandlers.setKnobDots) skinHandlers.setKnobDots();
+}
+
+void resetSkin() {
+    loadedPanel() = QImage();
+    setImage(80, image(81));
+    const Blob dot = imageBlob(15);
+    setImage(15, decodePng(dot.data, dot.size));
+    skinTextColour = Rgb{};
+}
+
+}  // namespace lv
