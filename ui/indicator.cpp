@@ -1,0 +1,87 @@
+#include "ui/indicator.h"
+
+#include <algorithm>
+
+#include "app/rounding.h"
+#include "ui/picture_gadget.h"
+#include "ui/registry.h"
+#include "ui/tray_icon.h"
+
+namespace lv {
+
+ChannelLevels indicatorLevels{};
+
+int indicatorBackground(int mode, int backgroundOn, int effectsOn) {
+    if (backgroundOn || effectsOn) return 86;
+    if (mode == 2) return 87;
+    if (mode == 3) return 88;
+    return 86;
+}
+
+int blackRows(int level) { return std::clamp(64 - level / 4, 0, indicatorHeight); }
+
+int thresholdLineY(int threshold) { return roundToInt(61.0 - threshold / 4.1); }
+
+void drawIndicator(QImage& picture, const int32_t* levels, int mode, int backgroundOn, int effectsOn,
+                   int onOffPresent, int threshold) {
+    if (picture.width() != indicatorWidth || picture.height() != indicatorHeight ||
+        picture.format() != QImage::Format_RGB32)
+        picture = QImage(indicatorWidth, indicatorHeight, QImage::Format_RGB32);
+    if (picture.isNull()) return;
+
+    // The bar picture is drawn with its alpha over black: the premultiplied
+    // colour. A shallow copy; converted only if it is not ARGB32 already.
+    const QImage& stored = image(indicatorBackground(mode, backgroundOn, effectsOn));
+    const QImage back = stored.format() == QImage::Format_ARGB32 || stored.isNull()
+                            ? stored
+                            : stored.convertToFormat(QImage::Format_ARGB32);
+    const int backWidth = std::min(back.width(), indicatorWidth);
+    const int backHeight = std::min(back.height(), indicatorHeight);
+
+    for (int y = 0; y < indicatorHeight; ++y) {
+        auto* row = reinterpret_cast<QRgb*>(picture.scanLine(y));
+        std::fill(row, row + indicatorWidth, 0xff000000u);
+        if (y >= backHeight) continue;
+        const auto* src = reinterpret_cast<const QRgb*>(back.constScanLine(y));
+        for (int x = 0; x < backWidth; ++x) row[x] = qPremultiply(src[x]) | 0xff000000u;
+    }
+
+    for (int k = 0; k < channelCount; ++k) {
+        const int rows = blackRows(levels[k]);
+        for (int y = 0; y < rows; ++y) {
+            auto* row = reinterpret_cast<QRgb*>(picture.scanLine(y));
+            std::fill(row + 10 * k, row + 10 * k + 8, 0xff000000u);
+        }
+    }
+
+    if (onOffPresent == 1) {
+        const int y = thresholdLineY(threshold);
+        if (y >= 0 && y < indicatorHeight) {
+            auto* row = reinterpret_cast<QRgb*>(picture.scanLine(y));
+            std::fill(row, row + indicatorWidth, thresholdLineColour);
+        }
+    }
+}
+
+void createIndicatorGadget(QWidget* parent) {
+    new PictureGadget(parent, indicatorGadget, 131, 42, indicatorWidth, 64);
+}
+
+void refreshIndicator(const int32_t* levels) {
+    // The one working picture. The gadget and picture 220 share it; both let
+    // go of it before drawing so that drawing never makes a copy.
+    static QImage picture;
+    PictureGadget* display = pictureGadget(indicatorGadget);
+    if (display) display->clearPicture();
+    setImage(indicatorPicture, QImage());
+
+    drawIndicator(picture, levels, currentMode.load(), backgroundActive.load(), effectsActive.load(),
+                  onOffDevicePresent.load(), onOffThreshold.load());
+    std::copy(levels, levels + channelCount, indicatorLevels.begin());
+
+    setImage(indicatorPicture, picture);
+    if (display) display->setPicture(picture);
+    if (appRunning.load() == 1) drawTrayIcon();
+}
+
+}  // namespace lv
