@@ -242,12 +242,14 @@ void createNoticeGadgets(QWidget* parent) {
     auto* area = new NoticeAreaWidget(parent);
     registerGadget(noticeArea, area);
     // A ready frame wakes the main thread once, however many have come.
-    auto* ready = new QSocketNotifier(ticker().repaintFd, QSocketNotifier::Read, area);
-    QObject::connect(ready, &QSocketNotifier::activated, area, [area] {
-        eventfd_t frames;
-        eventfd_read(ticker().repaintFd, &frames);
-        area->update();
-    });
+    if (ticker().repaintFd >= 0) {
+        auto* ready = new QSocketNotifier(ticker().repaintFd, QSocketNotifier::Read, area);
+        QObject::connect(ready, &QSocketNotifier::activated, area, [area] {
+            eventfd_t frames;
+            eventfd_read(ticker().repaintFd, &frames);
+            area->update();
+        });
+    }
 
     auto* text = new QLabel(area);
     text->setGeometry(0, 0, 195, noticeAreaHeight);   // 5 pixels wider than the area: clipped
