@@ -1,5 +1,11 @@
 // Entry of the lumivexor executable: picks the command from the arguments.
+// The window is a program of its own beside this one (lumivexor-window), so
+// that the headless engine never loads the widget libraries.
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -9,8 +15,9 @@ namespace {
 
 const char* const usageText =
     "Usage:\n"
-    "  lumivexor                        start (the window where there is a display,\n"
-    "                                   otherwise the headless engine)\n"
+    "  lumivexor                        start: the window where there is a display\n"
+    "                                   (DISPLAY or WAYLAND_DISPLAY set), otherwise\n"
+    "                                   the headless engine\n"
     "  lumivexor --headless [options]   run the engine without the window\n"
     "      --input FILE|-               read sound from an audio file, or raw\n"
     "                                   s16le stereo 44100 Hz from standard input\n"
@@ -22,9 +29,33 @@ const char* const usageText =
     "                                   each 1024-frame block of an audio file\n"
     "  lumivexor --help | --version\n";
 
+bool haveDisplay() {
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY"}) {
+        const char* v = std::getenv(name);
+        if (v && *v) return true;
+    }
+    return false;
+}
+
+// The window program beside this executable; returns only when it cannot
+// be started.
+void startWindow(char** argv) {
+    char self[4096];
+    const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
+    if (n <= 0) return;
+    self[n] = '\0';
+    std::string path(self);
+    path.resize(path.rfind('/') + 1);
+    path += "lumivexor-window";
+    execv(path.c_str(), argv);
+    std::fprintf(stderr, "lumivexor: cannot start the window (%s: %s); running headless\n", path.c_str(),
+                 std::strerror(errno));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc == 1 && haveDisplay()) startWindow(argv);
     lv::Args args(argv + 1, argv + argc);
     if (!args.empty()) {
         const std::string& first = args[0];

@@ -1,0 +1,127 @@
+// The window program on a real X server (Xvfb): started through
+// `lumivexor`, placed and sized from the settings, one copy at a time,
+// driven by the mouse, closed through its close event with the settings
+// saved.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+#include "e2e_support.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+namespace fs = std::filesystem;
+
+const std::string lumivexor = LV_BINARY_DIR "/app/lumivexor";
+const std::string xClose = LV_BINARY_DIR "/tests/e2e/lv-x-close";
+
+std::string readAll(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+// Output of a command (stdout), empty on failure.
+std::string capture(const std::string& command) {
+    std::string out;
+    if (FILE* p = popen(command.c_str(), "r")) {
+        char buf[512];
+        while (size_t n = fread(buf, 1, sizeof buf, p)) out.append(buf, n);
+        pclose(p);
+    }
+    return out;
+}
+
+class WindowOnX : public ::testing::Test {
+protected:
+    void SetUp() override {
+        work = scratch.path();
+        for (int n = 140; n < 200 && display.empty(); ++n)
+            if (!fs::exists("/tmp/.X11-unix/X" + std::to_string(n)) && !fs::exists("/tmp/.X" + std::to_string(n) + "-lock"))
+                display = ":" + std::to_string(n);
+        ASSERT_FALSE(display.empty());
+        xvfb = e2e::Child({"Xvfb", display, "-screen", "0", "1024x768x24", "-nolisten", "tcp"}, {}, "", "");
+        const auto limit = e2e::Clock::now() + 10s;
+        while (!fs::exists("/tmp/.X11-unix/X" + display.substr(1)) && e2e::Clock::now() < limit)
+            std::this_thread::sleep_for(50ms);
+        ASSERT_TRUE(fs::exists("/tmp/.X11-unix/X" + display.substr(1))) << "Xvfb did not start";
+        std::ofstream(work + "/effect.sdu") << readAll(LV_SOURCE_DIR "/Files/effect.sdu");
+        fs::create_directory_symlink(LV_SOURCE_DIR "/Files", work + "/Files");
+    }
+    std::vector<std::string> env() const {
+        // No sound server: capture keeps trying, the window works all the same.
+        return {"DISPLAY=" + display, "XDG_RUNTIME_DIR=" + work, "PULSE_SERVER=unix:" + work + "/no-server"};
+    }
+    std::string x(const std::string& command) const { return capture("DISPLAY=" + display + " " + command + " 2>/dev/null"); }
+    // The window's id once it is up (after the splash), empty if it never is.
+    std::string windowId() const {
+        const auto limit = e2e::Clock::now() + 20s;
+        while (e2e::Clock::now() < limit) {
+            std::string id = x("xdotool search --onlyvisible --name '^Lumivexor$'");
+            if (!id.empty()) return id.substr(0, id.find('\n'));
+            std::this_thread::sleep_for(100ms);
+        }
+        return {};
+    }
+    // "X=.. Y=.. WIDTH=.. HEIGHT=.." of the window.
+    std::string geometry(const std::string& id) const { return x("xdotool getwindowgeometry --shell " + id); }
+
+    e2e::ScratchDir scratch;
+    std::string work;
+    std::string display;
+    e2e::Child xvfb;
+};
+
+TEST_F(WindowOnX, StartsWhereTheSettingsSayClicksAndClosesSaving) {
+    e2e::Child app({lumivexor}, env(), work, work + "/window.log");
+    const std::string id = windowId();
+    ASSERT_FALSE(id.empty()) << readAll(work + "/window.log");
+    const std::string g = geometry(id);
+    EXPECT_NE(g.find("X=354\n"), std::string::npos) << g;
+    EXPECT_NE(g.find("Y=237\n"), std::string::npos) << g;
+    EXPECT_NE(g.find("WIDTH=443\n"), std::string::npos) << g;
+    EXPECT_NE(g.find("HEIGHT=195\n"), std::string::npos) << g;
+
+    // A second copy ends at once and leaves the first alone.
+    e2e::Child second({lumivexor}, env(), work, work + "/second.log");
+    EXPECT_EQ(second.wait(10s), 0);
+    EXPECT_TRUE(app.running());
+
+    // Button 8 (118, 138, 58 x 52) opens the extension panel.
+    x("xdotool mousemove --window " + id + " 147 164 click 1");
+    const auto limit = e2e::Clock::now() + 5s;
+    while (geometry(id).find("HEIGHT=420\n") == std::string::npos && e2e::Clock::now() < limit)
+        std::this_thread::sleep_for(50ms);
+    EXPECT_NE(geometry(id).find("HEIGHT=420\n"), std::string::npos) << geometry(id);
+
+    const std::string shot = work + "/shot.png";
+    x("import -window root " + shot);
+    EXPECT_GT(fs::file_size(shot), 10000u);
+
+    ASSERT_EQ(std::system(("DISPLAY=" + display + " " + xClose + " Lumivexor").c_str()), 0);
+    EXPECT_EQ(app.wait(15s), 0) << readAll(work + "/window.log");
+    const std::string settings = readAll(work + "/settings.ini");
+    EXPECT_NE(settings.find("\r\nWindowX = 354\r\n"), std::string::npos) << settings;
+    EXPECT_NE(settings.find("\r\nWindowHeight = 420\r\n"), std::string::npos) << settings;
+}
+
+TEST_F(WindowOnX, PowerButtonExitsWithCodeZero) {
+    std::ofstream(work + "/settings.ini", std::ios::binary) << "\xEF\xBB\xBF\r\nMode = 7\r\nWindowX = 100\r\n";
+    e2e::Child app({lumivexor}, env(), work, work + "/window.log");
+    const std::string id = windowId();
+    ASSERT_FALSE(id.empty()) << readAll(work + "/window.log");
+    x("xdotool mousemove --window " + id + " 382 47 click 1");   // button 6 (353, 20, 58 x 55)
+    EXPECT_EQ(app.wait(15s), 0) << readAll(work + "/window.log");
+    const std::string settings = readAll(work + "/settings.ini");
+    EXPECT_NE(settings.find("\r\nMode = 7\r\n"), std::string::npos) << settings;
+    EXPECT_NE(settings.find("\r\nWindowX = 100\r\n"), std::string::npos) << settings;
+}
+
+}  // namespace

@@ -1,0 +1,169 @@
+#include "ui/window_app.h"
+
+#include <QAbstractEventDispatcher>
+#include <QApplication>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QMessageBox>
+#include <QScreen>
+#include <QTimer>
+#include <cstdlib>
+
+#include "app/engine_start.h"
+#include "app/headless_instance.h"
+#include "app/headless_signals.h"
+#include "app/parameters.h"
+#include "app/settings.h"
+#include "app/state.h"
+#include "app/ui_texts.h"
+#include "devices/detection.h"
+#include "devices/hid.h"
+#include "devices/serial.h"
+#include "effects/effect_file.h"
+#include "ui/image_button.h"
+#include "ui/indicator.h"
+#include "ui/knob.h"
+#include "ui/main_window.h"
+#include "ui/notice.h"
+#include "ui/panel_buttons.h"
+#include "ui/picture_gadget.h"
+#include "ui/registry.h"
+#include "ui/skin.h"
+#include "ui/slider.h"
+#include "ui/splash.h"
+#include "ui/tooltips.h"
+#include "ui/tray_icon.h"
+#include "ui/window_commands.h"
+#include "ui/window_hooks.h"
+
+namespace lv {
+
+namespace {
+
+constexpr const char* settingsFile = "settings.ini";
+
+// The size of the whole virtual screen, for the window position clamp.
+QSize virtualScreen() {
+    QScreen* screen = QGuiApplication::primaryScreen();
+    return screen ? screen->virtualSize() : QSize(1024, 768);
+}
+
+void showRemote(int present) {
+    if (PictureGadget* g = pictureGadget(98)) g->setPicture(present ? image(89) : QImage());
+}
+
+void showError(const std::string& title, const std::string& text) {
+    auto* box = new QMessageBox(QMessageBox::Warning, QString::fromStdString(title), QString::fromStdString(text),
+                                QMessageBox::Ok, window(0));
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->show();
+}
+
+// Text gadget 19: the effect repeat count, right-aligned in font 1.
+void createRepeatCounter(QWidget* w) {
+    auto* label = new QLabel(w);
+    label->setGeometry(113, 360, 20, 15);
+    label->setAlignment(Qt::AlignRight | Qt::AlignTop);
+    label->setFont(uiFont(1));
+    label->setAttribute(Qt::WA_TransparentForMouseEvents);
+    registerGadget(19, label);
+    applySkinColour(label);
+}
+
+// The remote-control picture (gadget 98), empty until a receiver appears.
+void createRemotePicture(QWidget* w) { new PictureGadget(w, 98, 324, 48, 17, 67); }
+
+void wireHandlers() {
+    WindowHookTargets targets;
+    targets.paintLevels = refreshIndicator;
+    targets.notice = replaceNoticeUtf8;
+    targets.name = showNameUtf8;
+    targets.remote = showRemote;
+    targets.error = showError;
+    installWindowHooks(targets);
+
+    setGadgetHandler(handleGadgetEvent);
+    mainWindowHandlers.mouseMove = panelMouseMoved;
+    mainWindowHandlers.leftUp = panelLeftReleased;
+    mainWindowHandlers.wheel = routeWheel;
+    mainWindowHandlers.close = [] { exitFromWindow(true); };
+    mainWindowHandlers.moved = [] {
+        captureWindowState();
+        saveSettings(settingsFile);
+    };
+    mainWindowHandlers.activated = [] { repaintNoticeArea(true); };
+    trayIconHandlers.doubleClick = restoreFromTray;
+    skinHandlers.redrawSliders = redrawAllSliders;
+    skinHandlers.setKnobDots = refreshKnobDots;
+    sliderFollowUps.repeatsChanged = showRepeatCount;
+}
+
+}  // namespace
+
+void runWindow(int argc, char** argv) {
+    installExitSignals();   // a stop during start-up still exits 0
+    hidBind();
+    if (!acquireInstanceLock(instanceLockPath())) std::_Exit(0);   // a copy runs already
+
+    static QApplication app(argc, argv);
+    QApplication::setQuitOnLastWindowClosed(false);
+    showSplash();
+
+    if (!registerBuiltInFonts()) {
+        QMessageBox::critical(nullptr, "E.R.R.O.R.", "font problem...");
+        std::_Exit(0);
+    }
+    loadBuiltInImages();
+    startServerCapture(nullptr);
+
+    readSettings(settingsFile);
+    exitSignalsSaveFromNow();
+    const QSize screen = virtualScreen();
+    clampWindowPosition(windowX, windowY, screen.width(), screen.height());
+    useBuiltInUiTexts();
+    buildEffectList();
+    selectEffectItem(effectName.get());
+
+    QWidget* w = createMainWindow(windowX, windowY, 389);
+    createNoticeGadgets(w);
+    createRoundButtons(w);
+    createPanelKnobs(w);
+    createIndicatorGadget(w);
+    createImageButtons(w);
+    createPanelSliders(w);
+    createRemotePicture(w);
+    setMainWindowHeight(windowHeight);
+    createTrayImages();
+    wireHandlers();
+
+    setToggleState(17, tipsOn.load());
+    setToggleState(18, autostartOn.load());
+    if (tipsOn.load() == 1) postGadgetEvent(17, gadgetLeftClick);
+    if (autostartOn.load() == 1) postGadgetEvent(18, gadgetLeftClick);
+
+    applySkin(coverNumber.load(), 300 + coverNumber.load());
+    noticeParams.text = QString::fromStdString(noDeviceText.get());
+    startNotice();
+    createRepeatCounter(w);
+    sampleReady.store(1);   // capture delivers once the analysis took this first block
+    showRepeatCount(effectRepeats.load());
+    showExtensionPanelState(windowHeight);
+    trackMouseEverywhere(w);
+
+    QTimer* detection = new QTimer(w);
+    QObject::connect(detection, &QTimer::timeout, [] { detectionTick(); });
+    detection->start(500);
+    loadEffect(effectName.get(), true);
+    startWorkerThreads();
+    openDataPort(portName.get());
+    startSerialService(w);
+
+    // What the main loop checks once per pass, each time it is about to wait.
+    QObject::connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock, mainLoopPass);
+    watchExitSignals(w, [] { exitFromWindow(true); });
+    w->show();
+    QApplication::exec();
+    exitFromWindow(true);
+}
+
+}  // namespace lv

@@ -1,0 +1,133 @@
+#include "ui/window_commands.h"
+
+#include <QApplication>
+#include <QThread>
+#include <QWidget>
+
+#include "app/engine_start.h"
+#include "app/parameters.h"
+#include "app/state.h"
+#include "app/ui_texts.h"
+#include "ui/image_button.h"
+#include "ui/knob.h"
+#include "ui/notice.h"
+#include "ui/panel_buttons.h"
+#include "ui/picture_gadget.h"
+#include "ui/registry.h"
+#include "ui/skin.h"
+#include "ui/slider.h"
+#include "ui/tooltips.h"
+#include "ui/tray_icon.h"
+
+namespace lv {
+
+namespace {
+
+void stopTheNoticeAndTray() {
+    stopNotice();
+    removeTrayIcon();
+}
+
+// Button 6: the power sign goes out, then the normal way out.
+void powerButton() {
+    if (PictureGadget* power = pictureGadget(6)) {
+        power->setPicture(power->picture().isNull() ? image(11) : QImage());
+        power->repaint();
+    }
+    exitFromWindow(true);
+}
+
+void modeButton(int gadget, int direction) {
+    if (effectsActive.load() == 1)
+        effectStepRequest.store(direction < 0 ? 2 : 1);
+    else
+        stepMode(direction);
+    (void)gadget;
+}
+
+}  // namespace
+
+void stepMode(int direction) {
+    int mode = currentMode.load() + direction;
+    if (mode < 0) mode = modeCount - 1;
+    if (mode >= modeCount) mode = 0;
+    currentMode.store(static_cast<uint8_t>(mode));
+    lv::loadModeSliders();
+    ui::loadModeSliders();
+    showName(QString::fromStdString(uiTexts[firstModeNameSlot + mode]));
+    if (toggleState(17) == 1) renumberChannelTooltips();
+}
+
+void toTray() {
+    if (QWidget* w = window(0)) w->hide();
+    showTrayIcon();
+}
+
+void restoreFromTray() {
+    if (QWidget* w = window(0)) {
+        w->show();
+        w->setWindowState(w->windowState() & ~Qt::WindowMinimized);
+        w->raise();
+        w->activateWindow();
+    }
+    removeTrayIcon();
+}
+
+void captureWindowState() {
+    if (QWidget* w = window(0)) {
+        if (!w->isMinimized() && w->isVisible()) {
+            windowX = w->x();
+            windowY = w->y();
+        }
+        windowHeight = w->height();
+    }
+    tipsOn.store(toggleState(17));
+    autostartOn.store(toggleState(18));
+}
+
+void exitFromWindow(bool save) {
+    if (save) captureWindowState();
+    exitApplication(save, stopTheNoticeAndTray);
+}
+
+void handleGadgetEvent(const GadgetEvent& e) {
+    if (isSlider(e.gadget)) {
+        sliderEvent(e);
+        return;
+    }
+    if (e.type == knobChanged) {
+        if (e.gadget == 10 || e.gadget == 11) recomputeKnobParameters();
+        return;
+    }
+    if (e.type != gadgetLeftClick) return;
+    switch (e.gadget) {
+    case 5: toggleAllChannelsOff(); break;
+    case 6: powerButton(); break;
+    case 8: toggleExtensionPanel(); break;
+    case 9: batteryRequest(); break;
+    case 12:
+        QThread::msleep(300);
+        toTray();
+        break;
+    case 15: pickEffectFile(); break;
+    case 17: tipsCommand(); break;
+    case 18: autostartOn.store(toggleState(18)); break;
+    case 95: modeButton(95, -1); break;
+    case 96: modeButton(96, +1); break;
+    case 97: ui::resetChannelSliders(); break;
+    default: break;
+    }
+}
+
+void mainLoopPass() {
+    if (const int change = effectsChange()) {
+        applySkin(coverNumber.load(), 300 + coverNumber.load());
+        if (change > 0)
+            replaceNotice(QString::fromStdString(effectName.get()), nameColour);
+        else
+            deviceRefresh.store(1);
+    }
+    if (keepRunning.load() == 0) exitFromWindow(false);   // the exit command has saved
+}
+
+}  // namespace lv
