@@ -64,7 +64,12 @@ void drawIndicator(QImage& picture, const int32_t* levels, int mode, int backgro
 }
 
 void createIndicatorGadget(QWidget* parent) {
-    new PictureGadget(parent, indicatorGadget, 131, 42, indicatorWidth, 64);
+    auto* display = new PictureGadget(parent, indicatorGadget, 131, 42, indicatorWidth, 64);
+    // Repainted with every level set: it paints the panel under its last
+    // row itself, so the window behind need not be painted each time; the
+    // notice area, which shares that row, stays on top of it.
+    display->setOpaqueOverPanel();
+    if (QWidget* notice = gadget(99)) notice->raise();
 }
 
 void refreshIndicator(const int32_t* levels) {

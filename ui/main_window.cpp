@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QWidget>
 #include <QWindow>
@@ -21,13 +22,16 @@ public:
         setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
         setAttribute(Qt::WA_DeleteOnClose, false);
         setFixedWidth(mainWindowWidth);
+        // The panel covers every pixel: nothing needs clearing first.
+        setAttribute(Qt::WA_OpaquePaintEvent);
+        setAttribute(Qt::WA_NoSystemBackground);
         qApp->installEventFilter(this);
     }
 
 protected:
-    void paintEvent(QPaintEvent*) override {
+    void paintEvent(QPaintEvent* event) override {
         QPainter p(this);
-        p.drawImage(0, 0, image(80));
+        p.drawImage(event->rect(), screenPanel(), event->rect());
     }
 
     // Mouse events of the window and of every control on it pass here
@@ -101,6 +105,17 @@ private:
 };
 
 }  // namespace
+
+const QImage& screenPanel() {
+    static qint64 key = 0;
+    static QImage converted;
+    const QImage& panel = image(80);
+    if (panel.cacheKey() != key || converted.isNull()) {
+        key = panel.cacheKey();
+        converted = panel.convertToFormat(QImage::Format_RGB32);
+    }
+    return converted;
+}
 
 QWidget* createMainWindow(int x, int y, int height) {
     auto* w = new MainWindow;

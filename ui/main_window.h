@@ -5,6 +5,7 @@
 // clicks, the wheel, closing, moving and activation.
 #pragma once
 
+#include <QImage>
 #include <QPoint>
 
 class QWidget;
@@ -37,6 +38,10 @@ QWidget* createMainWindow(int x, int y, int height);
 // After all gadgets exist: every widget of the window reports mouse moves
 // without a button held, so the panel's glow follows the pointer.
 void trackMouseEverywhere(QWidget* window);
+
+// The current panel (image 80) in the screen's own pixel format, converted
+// once per new panel rather than on every repaint of a control over it.
+const QImage& screenPanel();
 
 // Sets the window's height, keeping its position and width.
 void setMainWindowHeight(int height);

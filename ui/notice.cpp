@@ -203,6 +203,8 @@ QImage renderNoticeText(const QString& text, const QFont& font, QRgb colour) {
     return strip;
 }
 
+void (*noticeFrameShown)() = nullptr;
+
 void startNotice() {
     stopNotice();
     Ticker& t = ticker();
@@ -248,6 +250,7 @@ void createNoticeGadgets(QWidget* parent) {
             eventfd_t frames;
             eventfd_read(ticker().repaintFd, &frames);
             area->update();
+            if (noticeFrameShown) noticeFrameShown();
         });
     }
 

@@ -82,6 +82,9 @@ QImage renderNoticeText(const QString& text, const QFont& font, QRgb colour);
 // Starts a NoticeThread with a copy of noticeParams (a running one is
 // stopped first). A thread that cannot be started leaves the area as it is.
 void startNotice();
+// Called on the main thread after each frame of the ticker reached the
+// area (the window shows its level display with it); none by default.
+extern void (*noticeFrameShown)();
 // Asks the running thread to end and waits until it has; it checks between
 // steps and during its waits, so this returns promptly. After it returns no
 // frame of that thread reaches the area. Does nothing when none runs.

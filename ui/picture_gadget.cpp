@@ -4,6 +4,7 @@
 #include <QPainter>
 
 #include "ui/gadget_events.h"
+#include "ui/main_window.h"
 #include "ui/registry.h"
 
 namespace lv {
@@ -18,13 +19,23 @@ PictureGadget::PictureGadget(QWidget* parent, int gadget, int x, int y, int widt
 
 void PictureGadget::setPicture(const QImage& picture) {
     picture_ = picture;
+    // Drawn premultiplied, as the screen takes it; an opaque picture as it is.
+    shown_ = picture.format() == QImage::Format_ARGB32 ? picture.convertToFormat(QImage::Format_ARGB32_Premultiplied)
+                                                        : picture;
     update();
 }
 
+void PictureGadget::setOpaqueOverPanel() {
+    opaque_ = true;
+    setAttribute(Qt::WA_TranslucentBackground, false);
+    setAttribute(Qt::WA_OpaquePaintEvent);
+}
+
 void PictureGadget::paintEvent(QPaintEvent*) {
-    if (picture_.isNull()) return;
+    if (shown_.isNull() && !opaque_) return;
     QPainter p(this);
-    p.drawImage(0, 0, picture_);
+    if (opaque_) p.drawImage(QPoint(0, 0), screenPanel(), geometry());
+    if (!shown_.isNull()) p.drawImage(0, 0, shown_);
 }
 
 void PictureGadget::mousePressEvent(QMouseEvent* event) {

@@ -16,6 +16,10 @@ public:
     void setPicture(const QImage& picture);   // a null picture clears it
     void clearPicture() { setPicture(QImage()); }
     const QImage& picture() const { return picture_; }
+    // Paints the panel under it itself, then the picture, so that a repaint
+    // (the level display, many times a second) need not repaint the window
+    // behind it. Only for a gadget with nothing but the panel beneath.
+    void setOpaqueOverPanel();
 
 protected:
     void paintEvent(QPaintEvent*) override;
@@ -24,6 +28,8 @@ protected:
 private:
     int gadget_;
     QImage picture_;
+    QImage shown_;   // picture_ as it is drawn
+    bool opaque_ = false;
 };
 
 // The picture gadget registered under number, or null.

@@ -81,6 +81,7 @@ void wireHandlers() {
     targets.remote = showRemote;
     targets.error = showError;
     installWindowHooks(targets);
+    noticeFrameShown = tickerFrameShown;
 
     setGadgetHandler(handleGadgetEvent);
     mainWindowHandlers.mouseMove = panelMouseMoved;

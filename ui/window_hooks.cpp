@@ -8,6 +8,7 @@
 #include <QTimer>
 #include <array>
 #include <atomic>
+#include <chrono>
 
 #include "app/hooks.h"
 
@@ -18,10 +19,21 @@ namespace {
 WindowHookTargets targets;   // set once on the main thread before any hook runs
 
 std::array<std::atomic<int32_t>, 19> newest{};
-std::atomic<bool> paintPending{false};
+std::atomic<bool> levelsPending{false};   // a set waits to be shown
+std::atomic<bool> paintPosted{false};     // the main thread has been asked to show it
 std::atomic<long long> paints{0};
+std::atomic<int64_t> lastTickerFrameMs{-1000};
 QElapsedTimer sinceLastPaint;   // main thread only
 int frameMs = 16;
+
+int64_t nowMs() {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+// While the ticker below the display steps, the main thread wakes for its
+// frames anyway: the levels are shown with them instead of waking it again.
+bool tickerRunning() { return nowMs() - lastTickerFrameMs.load(std::memory_order_relaxed) < 60; }
 
 template <typename F>
 void onMainThread(F f) {
@@ -29,7 +41,8 @@ void onMainThread(F f) {
 }
 
 void paintNow() {
-    paintPending.store(false);   // a set that arrives from now on asks again
+    paintPosted.store(false);
+    levelsPending.store(false);   // a set that arrives from now on asks again
     int32_t levels[19];
     for (int k = 0; k < 19; ++k) levels[k] = newest[k].load(std::memory_order_relaxed);
     sinceLastPaint.restart();
@@ -48,7 +61,9 @@ void paintDue() {
 
 void levelsHook(const int32_t* levels) {
     for (int k = 0; k < 18; ++k) newest[k].store(levels[k], std::memory_order_relaxed);
-    if (!paintPending.exchange(true)) onMainThread(paintDue);
+    levelsPending.store(true);
+    if (tickerRunning()) return;   // its next frame shows them
+    if (!paintPosted.exchange(true)) onMainThread(paintDue);
 }
 
 void noticeHook(const std::string& text, uint32_t rgb) {
@@ -95,6 +110,13 @@ void installWindowHooks(const WindowHookTargets& t) {
     hooks.showName = nameHook;
     hooks.setRemoteIndicator = remoteHook;
     hooks.errorBox = errorHook;
+}
+
+void tickerFrameShown() {
+    lastTickerFrameMs.store(nowMs(), std::memory_order_relaxed);
+    if (levelsPending.load() && !paintPosted.load() &&
+        (!sinceLastPaint.isValid() || sinceLastPaint.elapsed() >= frameMs))
+        paintNow();
 }
 
 long long levelPaints() { return paints.load(); }

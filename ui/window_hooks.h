@@ -22,6 +22,11 @@ struct WindowHookTargets {
 // Fills the engine's hook table. Needs the QApplication.
 void installWindowHooks(const WindowHookTargets& targets);
 
+// The ticker of the notice area just showed a frame (main thread): a
+// waiting level set is shown with it, so the main thread wakes once for
+// both. While frames come, the level hook does not wake the main thread.
+void tickerFrameShown();
+
 // Repaints of the levels so far (tests and measurements).
 long long levelPaints();
 

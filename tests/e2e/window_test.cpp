@@ -43,15 +43,21 @@ class WindowOnX : public ::testing::Test {
 protected:
     void SetUp() override {
         work = scratch.path();
-        for (int n = 140; n < 200 && display.empty(); ++n)
-            if (!fs::exists("/tmp/.X11-unix/X" + std::to_string(n)) && !fs::exists("/tmp/.X" + std::to_string(n) + "-lock"))
-                display = ":" + std::to_string(n);
-        ASSERT_FALSE(display.empty());
-        xvfb = e2e::Child({"Xvfb", display, "-screen", "0", "1024x768x24", "-nolisten", "tcp"}, {}, "", "");
+        // Xvfb picks a free display itself and writes its number to stdout
+        // (tests may run side by side).
+        const std::string numberFile = work + "/xvfb.out";
+        xvfb = e2e::Child({"Xvfb", "-displayfd", "1", "-screen", "0", "1024x768x24", "-nolisten", "tcp"}, {}, "",
+                          numberFile);
         const auto limit = e2e::Clock::now() + 10s;
-        while (!fs::exists("/tmp/.X11-unix/X" + display.substr(1)) && e2e::Clock::now() < limit)
+        while (display.empty() && e2e::Clock::now() < limit) {
+            // The number is a line of digits of its own (complaints about
+            // displays in use come on the same file).
+            std::istringstream lines(readAll(numberFile));
+            for (std::string line; std::getline(lines, line) && !lines.eof();)
+                if (!line.empty() && line.find_first_not_of("0123456789") == std::string::npos) display = ":" + line;
             std::this_thread::sleep_for(50ms);
-        ASSERT_TRUE(fs::exists("/tmp/.X11-unix/X" + display.substr(1))) << "Xvfb did not start";
+        }
+        ASSERT_FALSE(display.empty()) << "Xvfb did not start";
         std::ofstream(work + "/effect.sdu") << readAll(LV_SOURCE_DIR "/Files/effect.sdu");
         fs::create_directory_symlink(LV_SOURCE_DIR "/Files", work + "/Files");
     }
@@ -82,7 +88,7 @@ protected:
 TEST_F(WindowOnX, StartsWhereTheSettingsSayClicksAndClosesSaving) {
     e2e::Child app({lumivexor}, env(), work, work + "/window.log");
     const std::string id = windowId();
-    ASSERT_FALSE(id.empty()) << readAll(work + "/window.log");
+    ASSERT_FALSE(id.empty()) << display << " " << readAll(work + "/window.log") << x("xdotool search --name Lumivexor");
     const std::string g = geometry(id);
     EXPECT_NE(g.find("X=354\n"), std::string::npos) << g;
     EXPECT_NE(g.find("Y=237\n"), std::string::npos) << g;
@@ -116,7 +122,7 @@ TEST_F(WindowOnX, PowerButtonExitsWithCodeZero) {
     std::ofstream(work + "/settings.ini", std::ios::binary) << "\xEF\xBB\xBF\r\nMode = 7\r\nWindowX = 100\r\n";
     e2e::Child app({lumivexor}, env(), work, work + "/window.log");
     const std::string id = windowId();
-    ASSERT_FALSE(id.empty()) << readAll(work + "/window.log");
+    ASSERT_FALSE(id.empty()) << display << " " << readAll(work + "/window.log") << x("xdotool search --name Lumivexor");
     x("xdotool mousemove --window " + id + " 382 47 click 1");   // button 6 (353, 20, 58 x 55)
     EXPECT_EQ(app.wait(15s), 0) << readAll(work + "/window.log");
     const std::string settings = readAll(work + "/settings.ini");
