@@ -1,6 +1,7 @@
 #include "ui/window_commands.h"
 
 #include <QApplication>
+#include <QSystemTrayIcon>
 #include <QThread>
 #include <QWidget>
 
@@ -59,7 +60,15 @@ void stepMode(int direction) {
 }
 
 void toTray() {
-    if (QWidget* w = window(0)) w->hide();
+    QWidget* w = window(0);
+    if (!w) return;
+    // Without a system tray (some desktops have none) a hidden window could
+    // never be brought back: it goes to the task bar instead.
+    if (!QSystemTrayIcon::isSystemTrayAvailable()) {
+        w->showMinimized();
+        return;
+    }
+    w->hide();
     showTrayIcon();
 }
 
