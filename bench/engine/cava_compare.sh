@@ -30,49 +30,25 @@ if [ ${#need[@]} -gt 0 ]; then
     { $sudo apt-get update -q > /dev/null && $sudo env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends "${need[@]}" > /dev/null; }
 fi
 
-work=$(mktemp -d /tmp/lv-cava-XXXXXX)
-pids=()
-cleanup() {
-  for p in "${pids[@]}"; do kill -9 "$p" 2> /dev/null || true; done
-  wait 2> /dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-# The sound server, private to this run.
-mkdir -p "$work/pulse" "$work/runtime"
-cat > "$work/pulse/lv.pa" << EOF
-load-module module-null-sink sink_name=lvsink rate=44100 channels=2 sink_properties=device.description=LvSink
-load-module module-native-protocol-unix auth-anonymous=1 socket=$work/pulse/native
-set-default-sink lvsink
-EOF
-export XDG_RUNTIME_DIR=$work/runtime
-export PULSE_SERVER=unix:$work/pulse/native
-pulseaudio -n -F "$work/pulse/lv.pa" --daemonize=no --exit-idle-time=-1 --use-pid-file=no \
-  --log-target=file:"$work/pulse/log" &
-pids+=($!)
-for _ in $(seq 50); do pactl info > /dev/null 2>&1 && break; sleep 0.1; done
-pactl info > /dev/null 2>&1 || { echo "the private PulseAudio daemon did not start" >&2; exit 1; }
-
-# Music for the whole run, played in a loop.
-"$maker" "$work/song.wav" "m60"
-(while :; do paplay "$work/song.wav" 2> /dev/null || sleep 0.2; done) &
-pids+=($!)
+. "$top/scripts/lib/private-session.sh"
+session_begin cava
+session_sound
+session_music "$maker" 60
 
 # The serial line: a pseudo-terminal pair; the engine writes to one end, the
 # other end is read and thrown away as a device would take the frames.
 socat pty,raw,echo=0,link="$work/ttyLV" pty,raw,echo=0,link="$work/ttyDEV" &
-pids+=($!)
+session_track $!
 for _ in $(seq 50); do [ -e "$work/ttyDEV" ] && break; sleep 0.1; done
 cat "$work/ttyDEV" > /dev/null &
-pids+=($!)
+session_track $!
 
 mkdir -p "$work/engine"
 cp "$top/Files/effect.sdu" "$work/engine/"
 printf '\xEF\xBB\xBF\r\nConnect = %s\r\nRSenabled = 1\r\nKnobR = 100\r\n' "$work/ttyLV" > "$work/engine/settings.ini"
 (cd "$work/engine" && exec ${LV_PREFIX:-} "$engine" --headless --quiet --source lvsink.monitor > engine.log 2>&1) &
 epid=$!
-pids+=($epid)
+session_track $epid
 
 cat > "$work/cava.conf" << EOF
 [general]
@@ -88,7 +64,7 @@ data_format = binary
 EOF
 cava -p "$work/cava.conf" > /dev/null 2>&1 &
 cpid=$!
-pids+=($cpid)
+session_track $cpid
 
 sleep 4   # start-up and the first blocks are not what we measure
 ticks() { awk '{print $14 + $15}' "/proc/$1/stat"; }

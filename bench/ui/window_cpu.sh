@@ -16,35 +16,11 @@ case $build in /*) ;; *) build=$top/$build ;; esac
 [ -x "$build/app/lumivexor-window" ] && [ -x "$build/tools/lv-make-music" ] ||
   { echo "build lumivexor, lumivexor-window and lv-make-music in $build first" >&2; exit 1; }
 
-work=$(mktemp -d /tmp/lv-wcpu-XXXXXX)
-pids=()
-cleanup() {
-  for p in "${pids[@]}"; do kill -9 "$p" 2> /dev/null || true; done
-  wait 2> /dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-display=:$((90 + RANDOM % 100))
-Xvfb "$display" -screen 0 1024x768x24 -nolisten tcp > /dev/null 2>&1 &
-pids+=($!)
-mkdir -p "$work/pulse" "$work/runtime"
-chmod 700 "$work/runtime"
-cat > "$work/pulse/lv.pa" << PA
-load-module module-null-sink sink_name=lvsink rate=44100 channels=2 sink_properties=device.description=LvSink
-load-module module-remap-source master=lvsink.monitor source_name=lvsrc source_properties=device.description=LvSource
-load-module module-native-protocol-unix auth-anonymous=1 socket=$work/pulse/native
-set-default-sink lvsink
-set-default-source lvsrc
-PA
-export DISPLAY=$display XDG_RUNTIME_DIR=$work/runtime PULSE_SERVER=unix:$work/pulse/native
-pulseaudio -n -F "$work/pulse/lv.pa" --daemonize=no --exit-idle-time=-1 --use-pid-file=no \
-  --log-target=file:"$work/pulse/log" &
-pids+=($!)
-for _ in $(seq 50); do pactl info > /dev/null 2>&1 && break; sleep 0.1; done
-"$build/tools/lv-make-music" "$work/song.wav" m60 > /dev/null
-(while :; do paplay "$work/song.wav" 2> /dev/null || sleep 0.2; done) &
-pids+=($!)
+. "$top/scripts/lib/private-session.sh"
+session_begin wcpu
+session_display
+session_sound
+session_music "$build/tools/lv-make-music" 60
 
 measure() {   # NAME COMMAND...   prints "cpu% hwm-kB"
   local name=$1; shift
