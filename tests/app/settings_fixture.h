@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/resource.h>
+
+#include <csignal>
 
 #include <filesystem>
 #include <fstream>
@@ -11,6 +14,7 @@
 #include <vector>
 
 #include "app/keyvalue.h"
+#include "app/settings.h"
 #include "app/state.h"
 
 namespace lv {
@@ -38,6 +42,20 @@ protected:
         std::vector<std::string> keys;
         for (const auto& kv : parseKeyValues(decodeKeyValueText(read()))) keys.push_back(kv.key);
         return keys;
+    }
+    // Saves while files may not grow past 64 bytes, as on a disk that fills
+    // up mid-write (SIGXFSZ ignored, as the programs do): write() fails.
+    bool saveUnderFileSizeLimit() const {
+        struct rlimit old {};
+        getrlimit(RLIMIT_FSIZE, &old);
+        auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+        struct rlimit tiny = old;
+        tiny.rlim_cur = 64;
+        setrlimit(RLIMIT_FSIZE, &tiny);
+        const bool saved = saveSettings(path);
+        setrlimit(RLIMIT_FSIZE, &old);
+        std::signal(SIGXFSZ, oldHandler);
+        return saved;
     }
     size_t filesInDir() const { return std::distance(fs::directory_iterator(dir), fs::directory_iterator()); }
 

@@ -160,15 +160,7 @@ TEST_F(SettingsFile, LineBreaksInValuesCannotAddKeys) {
 TEST_F(SettingsFile, FailedSaveKeepsTheOldFile) {
     write("Mode = 12\n");
     // A disk that fills up mid-write: the file size limit makes write() fail.
-    struct rlimit old {};
-    getrlimit(RLIMIT_FSIZE, &old);
-    auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-    struct rlimit tiny = old;
-    tiny.rlim_cur = 64;
-    setrlimit(RLIMIT_FSIZE, &tiny);
-    const bool saved = saveSettings(path);
-    setrlimit(RLIMIT_FSIZE, &old);
-    std::signal(SIGXFSZ, oldHandler);
+    const bool saved = saveUnderFileSizeLimit();
 
     EXPECT_FALSE(saved);
     EXPECT_EQ(read(), "Mode = 12\n");

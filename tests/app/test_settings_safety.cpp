@@ -146,15 +146,7 @@ TEST_F(SettingsSafety, FailedSavesAreReported) {
 
     // A file-size limit: the write fails, the old file stays, no leftovers.
     write("\xEF\xBB\xBF\r\nMode = 7\r\n");
-    struct rlimit old {};
-    getrlimit(RLIMIT_FSIZE, &old);
-    auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-    struct rlimit tiny = old;
-    tiny.rlim_cur = 64;
-    setrlimit(RLIMIT_FSIZE, &tiny);
-    const bool saved = saveSettings(path);
-    setrlimit(RLIMIT_FSIZE, &old);
-    std::signal(SIGXFSZ, oldHandler);
+    const bool saved = saveUnderFileSizeLimit();
     EXPECT_FALSE(saved);
     EXPECT_EQ(errorsSeen.size(), 2u);
     EXPECT_NE(read().find("Mode = 7"), std::string::npos);

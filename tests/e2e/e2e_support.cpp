@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 
 namespace e2e {
 
@@ -43,6 +44,12 @@ std::vector<std::string> mergedEnv(const std::vector<std::string>& extra) {
 }
 
 }  // namespace
+
+std::string readFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    return text;
+}
 
 Child::Child(const std::vector<std::string>& argv, const std::vector<std::string>& env,
              const std::string& workDir, const std::string& outputFile) {

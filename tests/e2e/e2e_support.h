@@ -40,6 +40,9 @@ private:
 int run(const std::vector<std::string>& argv, const std::vector<std::string>& env,
         std::chrono::milliseconds limit = std::chrono::seconds(20));
 
+// The whole content of a file; empty when it cannot be read.
+std::string readFile(const std::string& path);
+
 // A scratch folder, removed with everything in it at the end.
 class ScratchDir {
 public:

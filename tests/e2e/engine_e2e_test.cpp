@@ -99,12 +99,7 @@ std::string describe(const std::vector<Stage>& s) {
     return d;
 }
 
-std::string readFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
+using e2e::readFile;
 
 // Frames that arrive after `from`.
 std::vector<Frame> since(const std::vector<Frame>& frames, Clock::time_point from) {

@@ -24,12 +24,6 @@ namespace fs = std::filesystem;
 
 const std::string lumivexor = LV_BINARY_DIR "/app/lumivexor";
 
-std::string readAll(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
 class Program : public ::testing::Test {
 protected:
@@ -62,14 +56,14 @@ protected:
 
 TEST_F(Program, SettingsFileThatIsAFolder) {
     fs::create_directory(settings());
-    EXPECT_EQ(runFor(1500ms), 0) << readAll(log());
+    EXPECT_EQ(runFor(1500ms), 0) << e2e::readFile(log());
     EXPECT_TRUE(fs::is_directory(settings()));
-    EXPECT_NE(readAll(log()).find("cannot read settings.ini"), std::string::npos) << readAll(log());
+    EXPECT_NE(e2e::readFile(log()).find("cannot read settings.ini"), std::string::npos) << e2e::readFile(log());
 
     const std::string out = work + "/analyse.log";
     e2e::Child analyse({lumivexor, "analyse", "music.wav", "--settings", "settings.ini"}, env(), work, out);
     EXPECT_EQ(analyse.wait(20s), 1);
-    EXPECT_NE(readAll(out).find("cannot read the settings file"), std::string::npos) << readAll(out);
+    EXPECT_NE(e2e::readFile(out).find("cannot read the settings file"), std::string::npos) << e2e::readFile(out);
 }
 
 // True once the process holds its single-instance lock file open: it is
@@ -91,7 +85,7 @@ TEST_F(Program, AStopDuringStartUpStillExitsZero) {
         while (!holdsInstanceLock(engine.pid()) && e2e::Clock::now() < limit) std::this_thread::sleep_for(200us);
         std::this_thread::sleep_for(std::chrono::milliseconds(delayMs));
         engine.signal(SIGTERM);
-        EXPECT_EQ(engine.wait(15s), 0) << readAll(log());
+        EXPECT_EQ(engine.wait(15s), 0) << e2e::readFile(log());
     }
 }
 
@@ -102,9 +96,9 @@ TEST_F(Program, AFileSizeLimitFailsTheSaveNotTheProgram) {
                       env(), work, log());
     std::this_thread::sleep_for(1500ms);
     engine.signal(SIGTERM);
-    EXPECT_EQ(engine.wait(15s), 0) << readAll(log());
-    EXPECT_NE(readAll(log()).find("cannot save the settings"), std::string::npos) << readAll(log());
-    EXPECT_NE(readAll(settings()).find("Mode = 7"), std::string::npos);
+    EXPECT_EQ(engine.wait(15s), 0) << e2e::readFile(log());
+    EXPECT_NE(e2e::readFile(log()).find("cannot save the settings"), std::string::npos) << e2e::readFile(log());
+    EXPECT_NE(e2e::readFile(settings()).find("Mode = 7"), std::string::npos);
     for (const auto& e : fs::directory_iterator(work))
         EXPECT_EQ(e.path().filename().string().find("settings.ini."), std::string::npos) << e.path();
 }
@@ -112,8 +106,8 @@ TEST_F(Program, AFileSizeLimitFailsTheSaveNotTheProgram) {
 TEST_F(Program, AFailedEffectLoadKeepsTheChosenEffect) {
     // No effect file; silence brings the effects, which cannot load.
     writeSettings("Effect = Running 1LED\r\n");
-    EXPECT_EQ(runFor(4000ms, "silence.wav"), 0) << readAll(log());
-    EXPECT_NE(readAll(settings()).find("\r\nEffect = Running 1LED\r\n"), std::string::npos) << readAll(settings());
+    EXPECT_EQ(runFor(4000ms, "silence.wav"), 0) << e2e::readFile(log());
+    EXPECT_NE(e2e::readFile(settings()).find("\r\nEffect = Running 1LED\r\n"), std::string::npos) << e2e::readFile(settings());
 }
 
 TEST_F(Program, AHungSoundServerNeverHoldsUpTheFrames) {
@@ -133,13 +127,13 @@ TEST_F(Program, AHungSoundServerNeverHoldsUpTheFrames) {
     e2e::Child engine({lumivexor, "--headless", "--quiet"}, environment, work, log());
     std::this_thread::sleep_for(7s);
     engine.signal(SIGTERM);
-    EXPECT_EQ(engine.wait(15s), 0) << readAll(log());
+    EXPECT_EQ(engine.wait(15s), 0) << e2e::readFile(log());
     close(server);
 
     const auto frames = line.frames();
     // 7 s hold about 290 frames; an open that waits on the server at start
     // delays the first of them by seconds.
-    ASSERT_GT(frames.size(), 150u) << readAll(log());
+    ASSERT_GT(frames.size(), 150u) << e2e::readFile(log());
     auto longest = std::chrono::milliseconds(0);
     for (size_t i = 1; i < frames.size(); ++i)
         longest = std::max(longest, std::chrono::duration_cast<std::chrono::milliseconds>(frames[i].at - frames[i - 1].at));

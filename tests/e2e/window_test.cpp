@@ -21,12 +21,6 @@ namespace fs = std::filesystem;
 const std::string lumivexor = LV_BINARY_DIR "/app/lumivexor";
 const std::string xClose = LV_BINARY_DIR "/tests/e2e/lv-x-close";
 
-std::string readAll(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
 // Output of a command (stdout), empty on failure.
 std::string capture(const std::string& command) {
@@ -52,13 +46,13 @@ protected:
         while (display.empty() && e2e::Clock::now() < limit) {
             // The number is a line of digits of its own (complaints about
             // displays in use come on the same file).
-            std::istringstream lines(readAll(numberFile));
+            std::istringstream lines(e2e::readFile(numberFile));
             for (std::string line; std::getline(lines, line) && !lines.eof();)
                 if (!line.empty() && line.find_first_not_of("0123456789") == std::string::npos) display = ":" + line;
             std::this_thread::sleep_for(50ms);
         }
         ASSERT_FALSE(display.empty()) << "Xvfb did not start";
-        std::ofstream(work + "/effect.sdu") << readAll(LV_SOURCE_DIR "/Files/effect.sdu");
+        std::ofstream(work + "/effect.sdu") << e2e::readFile(LV_SOURCE_DIR "/Files/effect.sdu");
         fs::create_directory_symlink(LV_SOURCE_DIR "/Files", work + "/Files");
     }
     std::vector<std::string> env() const {
@@ -88,7 +82,7 @@ protected:
 TEST_F(WindowOnX, StartsWhereTheSettingsSayClicksAndClosesSaving) {
     e2e::Child app({lumivexor}, env(), work, work + "/window.log");
     const std::string id = windowId();
-    ASSERT_FALSE(id.empty()) << display << " " << readAll(work + "/window.log") << x("xdotool search --name Lumivexor");
+    ASSERT_FALSE(id.empty()) << display << " " << e2e::readFile(work + "/window.log") << x("xdotool search --name Lumivexor");
     const std::string g = geometry(id);
     EXPECT_NE(g.find("X=354\n"), std::string::npos) << g;
     EXPECT_NE(g.find("Y=237\n"), std::string::npos) << g;
@@ -112,8 +106,8 @@ TEST_F(WindowOnX, StartsWhereTheSettingsSayClicksAndClosesSaving) {
     EXPECT_GT(fs::file_size(shot), 10000u);
 
     ASSERT_EQ(std::system(("DISPLAY=" + display + " " + xClose + " Lumivexor").c_str()), 0);
-    EXPECT_EQ(app.wait(15s), 0) << readAll(work + "/window.log");
-    const std::string settings = readAll(work + "/settings.ini");
+    EXPECT_EQ(app.wait(15s), 0) << e2e::readFile(work + "/window.log");
+    const std::string settings = e2e::readFile(work + "/settings.ini");
     EXPECT_NE(settings.find("\r\nWindowX = 354\r\n"), std::string::npos) << settings;
     EXPECT_NE(settings.find("\r\nWindowHeight = 420\r\n"), std::string::npos) << settings;
 }
@@ -122,10 +116,10 @@ TEST_F(WindowOnX, PowerButtonExitsWithCodeZero) {
     std::ofstream(work + "/settings.ini", std::ios::binary) << "\xEF\xBB\xBF\r\nMode = 7\r\nWindowX = 100\r\n";
     e2e::Child app({lumivexor}, env(), work, work + "/window.log");
     const std::string id = windowId();
-    ASSERT_FALSE(id.empty()) << display << " " << readAll(work + "/window.log") << x("xdotool search --name Lumivexor");
+    ASSERT_FALSE(id.empty()) << display << " " << e2e::readFile(work + "/window.log") << x("xdotool search --name Lumivexor");
     x("xdotool mousemove --window " + id + " 382 47 click 1");   // button 6 (353, 20, 58 x 55)
-    EXPECT_EQ(app.wait(15s), 0) << readAll(work + "/window.log");
-    const std::string settings = readAll(work + "/settings.ini");
+    EXPECT_EQ(app.wait(15s), 0) << e2e::readFile(work + "/window.log");
+    const std::string settings = e2e::readFile(work + "/settings.ini");
     EXPECT_NE(settings.find("\r\nMode = 7\r\n"), std::string::npos) << settings;
     EXPECT_NE(settings.find("\r\nWindowX = 100\r\n"), std::string::npos) << settings;
 }
