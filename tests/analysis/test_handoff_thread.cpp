@@ -134,13 +134,14 @@ protected:
     // Feeds `block` from a capture-like thread until `count` blocks have
     // been taken by the analysis.
     void feed(const std::vector<unsigned char>& block, int count) {
+        // Once the analysis has cleared sampleReady it holds no lock, so
+        // the store always takes the block: counting stores counts blocks.
+        // (Looking at sampleReady after the store would miss blocks the
+        // analysis took at once, and feed too many.)
         std::thread capture([&] {
-            for (int taken = 0; taken < count;) {
-                if (lv::sampleReady == 0) {
-                    lv::storeSampleBlock(block.data(), lv::blockBytes);
-                    if (lv::sampleReady == 1) ++taken;
-                }
-                std::this_thread::sleep_for(1ms);
+            for (int taken = 0; taken < count; ++taken) {
+                while (lv::sampleReady != 0) std::this_thread::sleep_for(1ms);
+                lv::storeSampleBlock(block.data(), lv::blockBytes);
             }
         });
         capture.join();
