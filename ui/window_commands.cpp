@@ -31,10 +31,8 @@ void stopTheNoticeAndTray() {
 
 // Button 6: the power sign goes out, then the normal way out.
 void powerButton() {
-    if (PictureGadget* power = pictureGadget(6)) {
-        power->setPicture(power->picture().isNull() ? image(11) : QImage());
-        power->repaint();
-    }
+    togglePowerLight();
+    if (QWidget* power = gadget(6)) power->repaint();   // seen before the 300 ms wait
     exitFromWindow(true);
 }
 
