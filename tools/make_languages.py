@@ -1,0 +1,253 @@
+#!/usr/bin/python3
+"""Writes the language files that ship with Lumivexor into Files/Language:
+English.lng, Українська.lng and Беларуская.lng.
+
+Run from the source tree: /usr/bin/python3 tools/make_languages.py
+
+Each row of the tables below is one key with the program's built-in Russian
+text (for the reviewer; it is not written) and its English, Ukrainian and
+Belarusian texts. The files are UTF-8 with the byte-order mark and CR LF line
+ends: a comment header, then one "key = value" line per key, no groups.
+
+Panel labels are drawn in one line at 12 pixels and cut off at the edge of
+their rectangle (70 pixels for the round-button and knob captions, 100 for
+the column beside the small buttons, 115..150 for the slider columns), so
+they stay about as long as the Russian ones. Tooltips may be longer.
+"""
+
+import os
+import re
+
+LANGUAGES = [
+    # file name, English name of the language
+    ("English", "English"),
+    ("Українська", "Ukrainian"),
+    ("Беларуская", "Belarusian"),
+]
+
+# Pop-up menu: items, submenus and the names of the two shipped skins.
+MENU = [
+    ("mark_0", "Развернуть", "Restore", "Розгорнути", "Разгарнуць"),
+    ("mark_1", "Свернуть", "Minimise", "Згорнути", "Згарнуць"),
+    ("skinmark", "Обложка", "Skin", "Обкладинка", "Вокладка"),
+    ("skinmark_1", "1", "Cobalt", "Кобальт", "Кобальт"),
+    ("skinmark_2", "2", "Silver", "Срібло", "Срэбра"),
+    ("mark_7", "Язык", "Language", "Мова", "Мова"),
+    ("mark_75", "Эффект", "Effect", "Ефект", "Эфект"),
+    # also the panel caption over the mode buttons
+    ("mark_57", "Режим", "Mode", "Режим", "Рэжым"),
+    ("mark_10", "Справка", "Help", "Довідка", "Даведка"),
+    ("mark_11", "О программе", "About", "Про програму", "Пра праграму"),
+    ("mark_12", "Выход", "Exit", "Вихід", "Выхад"),
+]
+
+# Requester and message titles, the channel word and the device notices.
+SINGLE = [
+    ("mark_13", "Открыть файл", "Open file", "Відкрити файл", "Адкрыць файл"),
+    ("mark_14", "Файлы эффектов (*.sdu)|*.sdu",
+     "Effect files (*.sdu)|*.sdu", "Файли ефектів (*.sdu)|*.sdu", "Файлы эфектаў (*.sdu)|*.sdu"),
+    ("mark_15", "Ошибка!", "Error!", "Помилка!", "Памылка!"),
+    ("mark_16", "Файл (*.sdu) не прочитан",
+     "Could not read the file (*.sdu)", "Не вдалося прочитати файл (*.sdu)",
+     "Не ўдалося прачытаць файл (*.sdu)"),
+    # channel slider tooltips: the channel number, a blank, this word
+    ("mark_40", "канал", "channel", "канал", "канал"),
+    ("mark_41", "Соединение", "Connection", "З’єднання", "Злучэнне"),
+    ("mark_51", "Устройство не обнаружено", "No device found", "Пристрій не знайдено",
+     "Прылада не знойдзена"),
+    ("mark_52", "Подключено HID устройство", "HID device connected", "Підключено HID-пристрій",
+     "Падлучана HID-прылада"),
+]
+
+# Tooltips of the buttons, knobs and sliders.
+TOOLTIPS = [
+    ("mark_17", "Выключение всех каналов",
+     "Switch all channels off", "Вимкнення всіх каналів", "Выключэнне ўсіх каналаў"),
+    ("mark_18", "Выход", "Exit", "Вихід", "Выхад"),
+    ("mark_19", "Выбор режима отображения",
+     "Choose the display mode", "Вибір режиму відображення", "Выбар рэжыму адлюстравання"),
+    ("mark_20", "Панель дополнительных настроек",
+     "Extra settings panel", "Панель додаткових налаштувань", "Панэль дадатковых налад"),
+    ("mark_21", "Индикация уровня заряда батареи",
+     "Battery charge level", "Індикація рівня заряду батареї", "Індыкацыя ўзроўню зараду батарэі"),
+    ("mark_22", "Скорость эффектов", "Effect speed", "Швидкість ефектів", "Хуткасць эфектаў"),
+    ("mark_23", "Общая яркость каналов",
+     "Overall channel brightness", "Загальна яскравість каналів", "Агульная яркасць каналаў"),
+    ("mark_24", "Свернуть в трей", "Minimise to tray", "Згорнути в трей", "Згарнуць у трэй"),
+    ("mark_25", "Выбор канала связи",
+     "Choose the connection", "Вибір каналу зв’язку", "Выбар канала сувязі"),
+    ("mark_26", "Меню выбора эффектов",
+     "Effect selection menu", "Меню вибору ефектів", "Меню выбару эфектаў"),
+    # the recording page of the desktop's sound control
+    ("mark_27", "Вызов Стерео Микшера",
+     "Open the sound recording settings", "Відкрити налаштування запису звуку",
+     "Адкрыць налады запісу гуку"),
+    ("mark_28", "Включение/Отключение подсказок",
+     "Tooltips on/off", "Увімкнення/вимкнення підказок", "Уключэнне/выключэнне падказак"),
+    ("mark_29", "Автозапуск при старте WINDOWS",
+     "Start with the desktop session", "Автозапуск під час входу в систему",
+     "Аўтазапуск пры ўваходзе ў сістэму"),
+    ("mark_30", "Скорость Автоматической Регулировки Уровня",
+     "Automatic gain control speed", "Швидкість автоматичного регулювання підсилення",
+     "Хуткасць аўтаматычнай рэгуліроўкі ўзмацнення"),
+    ("mark_31", "Скорость спада яркости каналов",
+     "Channel brightness fall speed", "Швидкість спаду яскравості каналів",
+     "Хуткасць спаду яркасці каналаў"),
+    ("mark_32", "Уровень компрессии яркости",
+     "Brightness compression level", "Рівень компресії яскравості", "Узровень кампрэсіі яркасці"),
+    ("mark_33", "Задержка включения эффектов",
+     "Delay before effects start", "Затримка ввімкнення ефектів", "Затрымка ўключэння эфектаў"),
+    ("mark_34", "Количество повторов эффекта",
+     "Number of effect repeats", "Кількість повторів ефекту", "Колькасць паўтораў эфекту"),
+    ("mark_35", "Уровень сигнала паузы",
+     "Pause signal level", "Рівень сигналу паузи", "Узровень сігналу паўзы"),
+    ("mark_36", "Задержка включения фоновой подсветки",
+     "Delay before the background light comes on", "Затримка ввімкнення фонового підсвічування",
+     "Затрымка ўключэння фонавага падсвятлення"),
+    ("mark_37", "Скорость нарастания фоновой подсветки",
+     "Background light rise speed", "Швидкість наростання фонового підсвічування",
+     "Хуткасць нарастання фонавага падсвятлення"),
+    ("mark_38", "Яркость фоновой подсветки",
+     "Background light brightness", "Яскравість фонового підсвічування",
+     "Яркасць фонавага падсвятлення"),
+    ("mark_39", "Цвет фоновой подсветки",
+     "Background light colour", "Колір фонового підсвічування", "Колер фонавага падсвятлення"),
+    ("mark_46", "Все регуляторы каналов в 0",
+     "All channel sliders to 0", "Усі регулятори каналів на 0", "Усе рэгулятары каналаў на 0"),
+    ("mark_47", "Подключен пульт ДУ",
+     "Remote control connected", "Підключено пульт ДК", "Падлучаны пульт ДК"),
+    ("mark_3", "Яркость хвостика", "Tail brightness", "Яскравість хвостика", "Яркасць хвосціка"),
+    ("mark_4", "Экспандирование", "Expansion", "Експандування", "Экспандаванне"),
+    ("mark_5", "Скорость клавиш", "Key repeat speed", "Швидкість клавіш", "Хуткасць клавіш"),
+    ("mark_6", "Уровень(версия < 4)",
+     "Level (version < 4)", "Рівень (версія < 4)", "Узровень (версія < 4)"),
+]
+
+# Labels drawn on the panel; the width of each rectangle in pixels.
+LABELS = [
+    ("mark_53", "ПАУЗА", 70, "PAUSE", "ПАУЗА", "ПАЎЗА"),
+    ("mark_54", "ВКЛ", 70, "ON", "УВІМК", "УКЛ"),
+    ("mark_55", "СКОРОСТЬ", 80, "SPEED", "ШВИДКІСТЬ", "ХУТКАСЦЬ"),
+    ("mark_56", "ЯРКОСТЬ", 70, "BRIGHTNESS", "ЯСКРАВІСТЬ", "ЯРКАСЦЬ"),
+    ("mark_58", "Установки", 70, "Settings", "Параметри", "Налады"),
+    ("mark_59", "Батарея", 70, "Battery", "Батарея", "Батарэя"),
+    ("mark_60", "Скорость АРУ", 120, "AGC speed", "Швидкість АРП", "Хуткасць АРУ"),
+    ("mark_61", "Скорость спада", 120, "Fall speed", "Швидкість спаду", "Хуткасць спаду"),
+    ("mark_62", "Компрессия", 120, "Compression", "Компресія", "Кампрэсія"),
+    ("mark_63", "Пауза до БО", 120, "Effect delay", "Пауза до ефектів", "Паўза да эфектаў"),
+    ("mark_64", "Повторы", 115, "Repeats", "Повтори", "Паўторы"),
+    ("mark_65", "Порт", 100, "Port", "Порт", "Порт"),
+    ("mark_66", "Эффект", 70, "Effect", "Ефект", "Эфект"),
+    ("mark_67", "Микшер", 100, "Mixer", "Мікшер", "Мікшар"),
+    ("mark_68", "Подсказки", 100, "Tooltips", "Підказки", "Падказкі"),
+    ("mark_69", "Автостарт", 100, "Autostart", "Автостарт", "Аўтастарт"),
+    ("mark_70", "Порог паузы", 150, "Pause threshold", "Поріг паузи", "Парог паўзы"),
+    ("mark_71", "Задержка фона", 150, "Background delay", "Затримка фону", "Затрымка фону"),
+    ("mark_72", "Нарастание фона", 150, "Background rise", "Наростання фону", "Нарастанне фону"),
+    ("mark_73", "Яркость фона", 150, "Background brightness", "Яскравість фону", "Яркасць фону"),
+    ("mark_74", "Цвет фона", 150, "Background colour", "Колір фону", "Колер фону"),
+    ("mark_42", "Яркость хвостика", 120, "Tail brightness", "Яскравість хвостика", "Яркасць хвосціка"),
+    ("mark_43", "Экспандирование", 120, "Expansion", "Експандування", "Экспандаванне"),
+    ("mark_44", "Скорость клавиш", 120, "Key repeat speed", "Швидкість клавіш", "Хуткасць клавіш"),
+    ("mark_45", "Уровень(версия < 4)", 120, "Level (version < 4)", "Рівень (версія < 4)",
+     "Узровень (версія < 4)"),
+]
+
+# Display mode names: menu items and the notice on a mode change. The words
+# translate; the digits and the arrows stay as they are. The built-in names
+# of modes 10 and 11 are both "><" by mistake: 10 is "<>" and 11 "><", as 8
+# and 9 are.
+MODES = [
+    ("Обычный режим >", "Normal mode >", "Звичайний режим >", "Звычайны рэжым >"),
+    ("Обычный режим <", "Normal mode <", "Звичайний режим <", "Звычайны рэжым <"),
+    ("Цветовой режим >", "Colour mode >", "Кольоровий режим >", "Каляровы рэжым >"),
+    ("Цветовой режим <", "Colour mode <", "Кольоровий режим <", "Каляровы рэжым <"),
+    ("Стерео >=>", "Stereo >=>", "Стерео >=>", "Стэрэа >=>"),
+    ("Стерео <=<", "Stereo <=<", "Стерео <=<", "Стэрэа <=<"),
+    ("Стерео <=>", "Stereo <=>", "Стерео <=>", "Стэрэа <=>"),
+    ("Стерео >=<", "Stereo >=<", "Стерео >=<", "Стэрэа >=<"),
+    ("Стерео-Уровень1 <>", "Stereo level 1 <>", "Стерео-рівень 1 <>", "Стэрэа-ўзровень 1 <>"),
+    ("Стерео-Уровень1 ><", "Stereo level 1 ><", "Стерео-рівень 1 ><", "Стэрэа-ўзровень 1 ><"),
+    ("Стерео-Уровень2 <>", "Stereo level 2 <>", "Стерео-рівень 2 <>", "Стэрэа-ўзровень 2 <>"),
+    ("Стерео-Уровень2 ><", "Stereo level 2 ><", "Стерео-рівень 2 ><", "Стэрэа-ўзровень 2 ><"),
+    ("Моно-Уровень1 >", "Mono level 1 >", "Моно-рівень 1 >", "Мона-ўзровень 1 >"),
+    ("Моно-Уровень1 <", "Mono level 1 <", "Моно-рівень 1 <", "Мона-ўзровень 1 <"),
+    ("Моно-Уровень2 >", "Mono level 2 >", "Моно-рівень 2 >", "Мона-ўзровень 2 >"),
+    ("Моно-Уровень2 <", "Mono level 2 <", "Моно-рівень 2 <", "Мона-ўзровень 2 <"),
+    ("Трио >=>=>", "Trio >=>=>", "Тріо >=>=>", "Трыа >=>=>"),
+    ("Трио >=>=<", "Trio >=>=<", "Тріо >=>=<", "Трыа >=>=<"),
+    ("Трио >=<=>", "Trio >=<=>", "Тріо >=<=>", "Трыа >=<=>"),
+    ("Трио >=<=<", "Trio >=<=<", "Тріо >=<=<", "Трыа >=<=<"),
+    ("Трио <=<=<", "Trio <=<=<", "Тріо <=<=<", "Трыа <=<=<"),
+    ("Трио <=<=>", "Trio <=<=>", "Тріо <=<=>", "Трыа <=<=>"),
+    ("Трио <=>=<", "Trio <=>=<", "Тріо <=>=<", "Трыа <=>=<"),
+    ("Трио <=>=>", "Trio <=>=>", "Тріо <=>=>", "Трыа <=>=>"),
+    (r"Трио </\>", r"Trio </\>", r"Тріо </\>", r"Трыа </\>"),
+    (r"Трио >/\<", r"Trio >/\<", r"Тріо >/\<", r"Трыа >/\<"),
+    (r"Трио <=/\=>", r"Trio <=/\=>", r"Тріо <=/\=>", r"Трыа <=/\=>"),
+    (r"Трио >=/\=<", r"Trio >=/\=<", r"Тріо >=/\=<", r"Трыа >=/\=<"),
+    ("Трио-уровень >", "Trio level >", "Тріо-рівень >", "Трыа-ўзровень >"),
+    ("Трио-уровень <", "Trio level <", "Тріо-рівень <", "Трыа-ўзровень <"),
+]
+
+
+def symbols(text):
+    """The digits and signs of a name: what is left without letters, blanks and hyphens."""
+    return re.sub(r"[^\W\d_]|[\s-]", "", text)
+
+
+def sections():
+    """(comment, [(key, text per language)]) in file order."""
+    def rows(table):
+        return [(row[0], row[-3:]) for row in table]
+
+    modes = [("modemark_%d" % m, row[1:]) for m, row in enumerate(MODES)]
+    return [
+        ("Menu", rows(MENU)),
+        ("Display modes: menu items and notices", modes),
+        ("Requester, message and dialog titles; notices", rows(SINGLE)),
+        ("Tooltips", rows(TOOLTIPS)),
+        ("Panel labels", rows(LABELS)),
+    ]
+
+
+def check():
+    keys = [key for _, rows in sections() for key, _ in rows]
+    assert len(keys) == len(set(k.lower() for k in keys)), "a key twice"
+    for m, row in enumerate(MODES):
+        for text in row[1:]:
+            assert symbols(text) == symbols(row[0]), (m, text)
+    for i in range(len(LANGUAGES)):
+        names = [row[1 + i] for row in MODES]
+        assert len(names) == len(set(names)), "two modes share a name"
+    for _, rows in sections():
+        for key, texts in rows:
+            for text in texts:
+                assert text and text == text.strip() and "\n" not in text and "\r" not in text, key
+
+
+def header(file_name, english_name):
+    return [
+        "; Lumivexor language file: %s (%s)" % (english_name, file_name),
+        "; This file belongs to Lumivexor, the colour-music light controller.",
+        "; It is written by tools/make_languages.py: change the texts there and run it again.",
+        "; UTF-8 with byte-order mark; one \"key = value\" line per text.",
+    ]
+
+
+def main():
+    check()
+    root = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+    folder = os.path.join(root, "Files", "Language")
+    os.makedirs(folder, exist_ok=True)
+    for i, (file_name, english_name) in enumerate(LANGUAGES):
+        lines = header(file_name, english_name)
+        for title, rows in sections():
+            lines += ["", "; " + title]
+            lines += ["%s = %s" % (key, texts[i]) for key, texts in rows]
+        with open(os.path.join(folder, file_name + ".lng"), "w", encoding="utf-8-sig", newline="") as f:
+            f.write("".join(line + "\r\n" for line in lines))
+
+
+if __name__ == "__main__":
+    main()
