@@ -1,0 +1,164 @@
+// The language files shipped in Files/Language: read as the program reads
+// them, each has every interface text once, nothing else, and mode names
+// with the digits and arrows of the built-in names.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <ostream>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "app/keyvalue.h"
+#include "app/ui_texts.h"
+
+namespace lv {
+namespace {
+
+struct ShippedFile {
+    const char* fileName;
+    const char* testName;
+};
+
+const ShippedFile shippedFiles[] = {
+    {"English.lng", "English"},
+    {"Українська.lng", "Ukrainian"},
+    {"Беларуская.lng", "Belarusian"},
+};
+
+void PrintTo(const ShippedFile& file, std::ostream* out) { *out << file.testName; }
+
+constexpr int modeCount = 30;
+
+std::string lowered(std::string text) {
+    std::transform(text.begin(), text.end(), text.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return text;
+}
+
+std::string modeKey(int m) { return "modemark_" + std::to_string(m); }
+
+// Every key a language file is asked for, lower case: the menu, the single
+// texts and the interface text slots (mode names are both menu items and
+// slots, "mark_57" both a submenu and a panel label).
+std::set<std::string> wantedKeys() {
+    std::set<std::string> keys = {
+        // menu items, submenus and the two shipped skins
+        "mark_0", "mark_1", "skinmark", "skinmark_1", "skinmark_2", "mark_7", "mark_75", "mark_57",
+        "mark_10", "mark_11", "mark_12",
+        // requester, message and dialog titles, the channel word, notices
+        "mark_13", "mark_14", "mark_15", "mark_16", "mark_40", "mark_41", "mark_51", "mark_52"};
+    for (int m = 0; m < modeCount; ++m) keys.insert(modeKey(m));
+    for (int slot = 0; slot < firstModeNameSlot + modeCount; ++slot) {
+        const std::string key = uiTextKey(slot);
+        if (!key.empty()) keys.insert(lowered(key));
+    }
+    return keys;
+}
+
+// What is left of a name without its letters, blanks and hyphens: the digits
+// and the arrows. The built-in names use ASCII signs only, so every byte of a
+// non-ASCII character counts as a letter.
+std::string symbolsOf(const std::string& name) {
+    std::string out;
+    for (unsigned char c : name)
+        if (c < 0x80 && !std::isalpha(c) && c != ' ' && c != '\t' && c != '-') out += static_cast<char>(c);
+    return out;
+}
+
+std::string expectedModeSymbols(int m) {
+    // The built-in names of modes 10 and 11 are the same by mistake; mode 10
+    // is the "<>" one, as mode 8 is.
+    if (m == 10) return "2<>";
+    return symbolsOf(builtInUiText(firstModeNameSlot + m));
+}
+
+class LanguageFile : public testing::TestWithParam<ShippedFile> {
+protected:
+    void SetUp() override {
+        const std::filesystem::path path =
+            std::filesystem::path(LV_SOURCE_DIR) / "Files" / "Language" / GetParam().fileName;
+        std::ifstream in(path, std::ios::binary);
+        ASSERT_TRUE(in) << path;
+        bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        text = decodeKeyValueText(bytes);
+        pairs = parseKeyValues(text);
+    }
+
+    std::string value(const std::string& key) const { return findKey(pairs, key).value_or(""); }
+
+    std::string bytes;
+    std::string text;
+    std::vector<KeyValue> pairs;
+};
+
+TEST_P(LanguageFile, IsUtf8WithTheMarkAndCrLfLines) {
+    EXPECT_EQ(bytes.rfind("\xEF\xBB\xBF", 0), 0u);
+    ASSERT_GE(bytes.size(), 2u);
+    EXPECT_EQ(bytes.substr(bytes.size() - 2), "\r\n");
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        if (bytes[i] == '\n') {
+            EXPECT_TRUE(i > 0 && bytes[i - 1] == '\r') << "bare LF at byte " << i;
+        }
+        if (bytes[i] == '\r') {
+            EXPECT_TRUE(i + 1 < bytes.size() && bytes[i + 1] == '\n') << "bare CR at byte " << i;
+        }
+    }
+}
+
+TEST_P(LanguageFile, HoldsOnlyCommentsAndKeyLines) {
+    std::size_t start = 0;
+    bool sawComment = false;
+    while (start < text.size()) {
+        const std::size_t end = std::min(text.find("\r\n", start), text.size());
+        const std::string line = text.substr(start, end - start);
+        start = end + 2;
+        if (line.empty()) continue;
+        sawComment = sawComment || line[0] == ';';
+        EXPECT_TRUE(line[0] == ';' || (line.find('=') != std::string::npos && line[0] != '['))
+            << "line \"" << line << "\" is neither a comment nor a key";
+    }
+    EXPECT_TRUE(sawComment) << "no header";
+    EXPECT_EQ(text.rfind("; Lumivexor", 0), 0u);
+}
+
+TEST_P(LanguageFile, HasEveryKeyOnceWithAText) {
+    for (const std::string& key : wantedKeys()) {
+        const auto count = std::count_if(pairs.begin(), pairs.end(),
+                                         [&](const KeyValue& kv) { return lowered(kv.key) == key; });
+        EXPECT_EQ(count, 1) << key;
+        EXPECT_FALSE(value(key).empty()) << key;
+    }
+}
+
+TEST_P(LanguageFile, HasNoKeyTheProgramDoesNotAskFor) {
+    const std::set<std::string> wanted = wantedKeys();
+    for (const KeyValue& kv : pairs) EXPECT_TRUE(wanted.count(lowered(kv.key))) << kv.key;
+}
+
+TEST_P(LanguageFile, ModeNamesKeepTheirDigitsAndArrows) {
+    std::set<std::string> names;
+    for (int m = 0; m < modeCount; ++m) {
+        const std::string name = value(modeKey(m));
+        EXPECT_EQ(symbolsOf(name), expectedModeSymbols(m)) << modeKey(m) << " = " << name;
+        EXPECT_TRUE(names.insert(name).second) << modeKey(m) << " repeats \"" << name << "\"";
+    }
+}
+
+TEST_P(LanguageFile, EffectFilterShowsATextAndThePattern) {
+    const std::string filter = value("mark_14");
+    const std::size_t bar = filter.find('|');
+    ASSERT_NE(bar, std::string::npos) << filter;
+    EXPECT_GT(bar, 0u) << filter;
+    EXPECT_EQ(filter.substr(bar), "|*.sdu");
+}
+
+INSTANTIATE_TEST_SUITE_P(Shipped, LanguageFile, testing::ValuesIn(shippedFiles),
+                         [](const testing::TestParamInfo<ShippedFile>& info) { return info.param.testName; });
+
+}  // namespace
+}  // namespace lv
