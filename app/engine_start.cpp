@@ -17,9 +17,13 @@
 
 namespace lv {
 
-void startServerCapture(const char* sourceName) {
+void prepareCapture() {
     prepareFourier(10);
     setupAudioFormat(2, 10, 44100, 16, 2);
+}
+
+void startServerCapture(const char* sourceName) {
+    prepareCapture();
     useAudioBackend(platformAudioBackend(), sourceName ? sourceName : "");
     startAudioInBackground(2, 0, storeSampleBlock);
 }

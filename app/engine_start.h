@@ -4,8 +4,11 @@
 
 namespace lv {
 
-// Prepares the transform and the capture format and starts capture from
-// the sound server (source name, or the default source when empty); the
+// Prepares the transform and the capture format (1024-frame blocks,
+// 44100 Hz, 16 bits, stereo) for the next start of capture.
+void prepareCapture();
+
+// prepareCapture, then starts capture from the sound server (source name, or the default source when empty); the
 // capture thread opens the stream and keeps trying every 2 s, so nothing
 // here waits for the server.
 void startServerCapture(const char* sourceName);

@@ -10,7 +10,6 @@
 
 #include "analysis/analysis_thread.h"
 #include "analysis/capture.h"
-#include "analysis/fourier.h"
 #include "analysis/sample_handoff.h"
 #include "app/engine_start.h"
 #include "app/headless_cpu.h"
@@ -33,18 +32,21 @@ namespace {
 constexpr const char* settingsFile = "settings.ini";
 constexpr uint32_t nameColour = 0x00B4FF;   // RGB(0, 180, 255)
 
-// Chooses the sound source; true when it is the sound server (whose absence
-// at start-up is worth retrying).
-bool chooseInput(const HeadlessOptions& options) {
+// Sound from the sound server (opened by the capture thread, which keeps
+// trying every 2 s: a slow, hung or late server never holds up the main
+// thread), or from a file or standard input.
+void startCapture(const HeadlessOptions& options) {
     if (!options.hasInput) {
-        useAudioBackend(platformAudioBackend(), options.source);
-        return true;
+        startServerCapture(options.source.c_str());
+        return;
     }
+    prepareCapture();
     if (options.input == "-")
         useAudioBackend(stdinAudioBackend());
     else
         useAudioBackend(fileAudioBackend(), options.input);
-    return false;
+    if (startAudio(2, 0, storeSampleBlock) != audioOk)
+        reportError("lumivexor", "cannot read sound from '" + options.input + "'; running without sound");
 }
 
 // What the window's main loop does when the effects start or end: the
@@ -73,15 +75,7 @@ void runEngine(const HeadlessOptions& options) {
     readSettings(settingsFile);
     exitSignalsSaveFromNow();
 
-    prepareFourier(10);
-    setupAudioFormat(2, 10, 44100, 16, 2);
-    // The sound server may be slow, hung or not up yet (autostart at login):
-    // the capture thread opens its stream and keeps trying every 2 s, so
-    // the main thread never waits for it.
-    if (chooseInput(options))
-        startAudioInBackground(2, 0, storeSampleBlock);
-    else if (startAudio(2, 0, storeSampleBlock) != audioOk)
-        reportError("lumivexor", "cannot read sound from '" + options.input + "'; running without sound");
+    startCapture(options);
 
     buildEffectList();
     selectEffectItem(effectName.get());
