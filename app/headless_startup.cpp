@@ -17,6 +17,7 @@
 #include "app/headless_signals.h"
 #include "app/headless_terminal.h"
 #include "app/hooks.h"
+#include "app/language.h"
 #include "app/settings.h"
 #include "app/state.h"
 #include "devices/detection.h"
@@ -73,6 +74,8 @@ void runEngine(const HeadlessOptions& options) {
     const bool preview = !options.quiet && isatty(STDOUT_FILENO) && term && std::string(term) != "dumb";
     installTerminalHooks(preview);
     readSettings(settingsFile);
+    chooseFirstStartLanguage(settingsFile);
+    loadLanguageTexts(languageName.get() + ".lng");
     exitSignalsSaveFromNow();
 
     startCapture(options);
