@@ -198,6 +198,8 @@ void detectionTick() {
     if (p != remotePresent.load()) {
         remotePresent = p;
         if (p == 1) newRemoteGeneration();
+        // Gone: a key held as it went will never see its release report.
+        if (p == 0) remoteKey = 255;
         showRemoteIndicator(p);
         settling = settleTicks;
     } else if (p == 1 && (wasLost || (settle && remoteOpenFailed.exchange(0) == 1))) {

@@ -7,6 +7,10 @@
 // the receiver goes or a read fails. A read returns at once with a report or
 // when the device goes away; its time-out, like the idle wait, only bounds
 // how late a stop request (tests) is noticed.
+//
+// A receiver that goes away takes its held key with it: no release report
+// will come from it, so remoteKey goes back to 255 whenever the poller lets
+// go of the handle.
 #include <chrono>
 #include <thread>
 
@@ -40,6 +44,7 @@ void remotePoller(const std::atomic<bool>* stop) {
         } else if (present != 1 && handle) {
             hidCloseDevice(handle);
             handle = nullptr;
+            remoteKey = 255;
         }
         if (!handle) {
             sleepWhileEquals(remoteGeneration, generation, waitMs(stop));
@@ -52,6 +57,7 @@ void remotePoller(const std::atomic<bool>* stop) {
             // Gone, perhaps back already: detection says when to re-open.
             hidCloseDevice(handle);
             handle = nullptr;
+            remoteKey = 255;
             remoteLost = 1;
             continue;
         }

@@ -186,13 +186,14 @@ TEST_F(OutputThread, RemoteKeysThroughThePoller) {
     simInjectReport(receiver, {2, 0x14, 3, 0, 0, 0, 0, 0, 0});
     ASSERT_TRUE(eventually([] { return remoteKey.load() == 255; }));
 
-    // Pulled: the poller lets go of its handle; a read error leaves the key.
+    // Pulled: the poller lets go of its handle and of the key held then
+    // (no release report will ever come for it).
     simInjectReport(receiver, {1, 0x15, 3, 0, 0, 0, 0, 0, 0});
     ASSERT_TRUE(eventually([] { return remoteKey.load() == 0x15; }));
     simUnplugDevice(receiver);
     detectionTick();
     ASSERT_TRUE(eventually([] { return simOpenHandles() == 0; }));
-    EXPECT_EQ(remoteKey.load(), 0x15);
+    EXPECT_EQ(remoteKey.load(), 255);
 
     // Replugged: a new handle, keys flow again.
     receiver = simPlugReceiver();
