@@ -12,6 +12,7 @@
 #include "app/engine_start.h"
 #include "app/headless_instance.h"
 #include "app/headless_signals.h"
+#include "app/language.h"
 #include "app/parameters.h"
 #include "app/settings.h"
 #include "app/state.h"
@@ -26,7 +27,9 @@
 #include "ui/main_window.h"
 #include "ui/notice.h"
 #include "ui/panel_buttons.h"
+#include "ui/menu_commands.h"
 #include "ui/picture_gadget.h"
+#include "ui/popup_menu.h"
 #include "ui/registry.h"
 #include "ui/skin.h"
 #include "ui/slider.h"
@@ -88,10 +91,10 @@ void wireHandlers() {
     mainWindowHandlers.leftUp = panelLeftReleased;
     mainWindowHandlers.wheel = routeWheel;
     mainWindowHandlers.close = [] { exitFromWindow(true); };
-    mainWindowHandlers.moved = [] {
-        captureWindowState();
-        saveSettings(settingsFile);
-    };
+    mainWindowHandlers.moved = windowMoved;
+    mainWindowHandlers.rightClick = [](QPoint global) { showPopupMenu(global, menuRestore); };
+    trayIconHandlers.rightClick = [](QPoint global) { showPopupMenu(global, menuToTray); };
+
     mainWindowHandlers.activated = [] { repaintNoticeArea(true); };
     trayIconHandlers.doubleClick = restoreFromTray;
     skinHandlers.redrawSliders = redrawAllSliders;
@@ -118,12 +121,13 @@ void runWindow(int argc, char** argv) {
     startServerCapture(nullptr);
 
     readSettings(settingsFile);
+    chooseFirstStartLanguage(settingsFile);
     exitSignalsSaveFromNow();
     const QSize screen = virtualScreen();
     clampWindowPosition(windowX, windowY, screen.width(), screen.height());
-    useBuiltInUiTexts();
-    buildEffectList();
-    selectEffectItem(effectName.get());
+    installMenuHandlers();
+    loadLanguage(languageName.get() + ".lng");   // the texts, the menu and its lists
+    markMenuChecks();
 
     QWidget* w = createMainWindow(windowX, windowY, 389);
     createNoticeGadgets(w);

@@ -13,7 +13,9 @@
 #include "ui/knob.h"
 #include "ui/notice.h"
 #include "ui/panel_buttons.h"
+#include "app/settings.h"
 #include "ui/picture_gadget.h"
+#include "ui/popup_menu.h"
 #include "ui/registry.h"
 #include "ui/skin.h"
 #include "ui/slider.h"
@@ -21,6 +23,8 @@
 #include "ui/tray_icon.h"
 
 namespace lv {
+
+GadgetLinks gadgetLinks;
 
 namespace {
 
@@ -53,6 +57,7 @@ void stepMode(int direction) {
     currentMode.store(static_cast<uint8_t>(mode));
     lv::loadModeSliders();
     ui::loadModeSliders();
+    checkOnlyItem(firstModeItem + mode, firstModeItem, firstModeItem + modeCount - 1);
     showName(QString::fromStdString(uiTexts[firstModeNameSlot + mode]));
     if (toggleState(17) == 1) renumberChannelTooltips();
 }
@@ -92,6 +97,17 @@ void captureWindowState() {
     autostartOn.store(toggleState(18));
 }
 
+void saveWindowSettings() {
+    captureWindowState();
+    saveSettings("settings.ini");
+}
+
+void windowMoved() {
+    QWidget* w = window(0);
+    if (!w || w->isMinimized() || !w->isVisible()) return;
+    saveWindowSettings();
+}
+
 void exitFromWindow(bool save) {
     if (save) captureWindowState();
     exitApplication(save, stopTheNoticeAndTray);
@@ -116,9 +132,18 @@ void handleGadgetEvent(const GadgetEvent& e) {
         QThread::msleep(300);
         toTray();
         break;
+    case 14:
+        if (gadgetLinks.openConnectionDialog) gadgetLinks.openConnectionDialog();
+        break;
     case 15: pickEffectFile(); break;
+    case 16:
+        if (gadgetLinks.openRecordingControl) gadgetLinks.openRecordingControl();
+        break;
     case 17: tipsCommand(); break;
-    case 18: autostartOn.store(toggleState(18)); break;
+    case 18:
+        autostartOn.store(toggleState(18) == 1 ? 1 : 0);
+        if (gadgetLinks.autostartChanged) gadgetLinks.autostartChanged(autostartOn.load());
+        break;
     case 95: modeButton(95, -1); break;
     case 96: modeButton(96, +1); break;
     case 97: ui::resetChannelSliders(); break;
@@ -127,6 +152,7 @@ void handleGadgetEvent(const GadgetEvent& e) {
 }
 
 void mainLoopPass() {
+    if (gadgetLinks.dialogKeyRule) gadgetLinks.dialogKeyRule();
     if (const int change = effectsChange()) {
         applySkin(coverNumber.load(), 300 + coverNumber.load());
         if (change > 0)

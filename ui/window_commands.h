@@ -21,6 +21,24 @@ void restoreFromTray();
 // The window's state as the settings save it: position, height, toggles.
 void captureWindowState();
 
+// captureWindowState, then the settings file.
+void saveWindowSettings();
+
+// The window moved: saved unless the main window is minimised (or hidden
+// in the tray), where its position means nothing.
+void windowMoved();
+
+// What gadgets of other parts of the window do (set at start-up).
+struct GadgetLinks {
+    void (*openConnectionDialog)() = nullptr;   // button 14
+    void (*openRecordingControl)() = nullptr;   // button 16
+    void (*autostartChanged)(int on) = nullptr; // button 18: create or delete the entry
+    // Once per pass, before anything else: the connection dialog's key rule
+    // (P or remote code 4 saves and closes an open dialog).
+    void (*dialogKeyRule)() = nullptr;
+};
+extern GadgetLinks gadgetLinks;
+
 // The normal way out (close event, power button, exit command): save,
 // switch the devices off, exit with code 0.
 [[noreturn]] void exitFromWindow(bool save = true);
