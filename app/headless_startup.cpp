@@ -14,6 +14,7 @@
 #include "app/engine_start.h"
 #include "app/headless_cpu.h"
 #include "app/headless_instance.h"
+#include "app/headless_keys.h"
 #include "app/headless_signals.h"
 #include "app/headless_terminal.h"
 #include "app/hooks.h"
@@ -103,6 +104,7 @@ void runEngine(const HeadlessOptions& options) {
         if (keepRunning.load() == 0) endHere();   // an exit command has saved already
     });
     detectionTimer.start(500);
+    startHeadlessKeyTimer(&app);   // keys and remote codes, every keyRepeatInterval ms
     QTimer previewTimer;
     QObject::connect(&previewTimer, &QTimer::timeout, [] { redrawPreview(); });
     if (preview) previewTimer.start(40);
