@@ -35,6 +35,7 @@ const char* menuStyle =
     "QMenu::item:disabled { color: #6b7480; }"
     "QMenu::icon { padding-left: 6px; }"
     "QMenu::indicator { width: 12px; height: 12px; left: 8px; }"
+    "QMenu::indicator:unchecked { image: none; border: 2px solid transparent; }"
     "QMenu::indicator:checked { image: none; background: #00b4ff; border: 2px solid #1d2126;"
     " border-radius: 6px; }"
     "QMenu::separator { height: 1px; background: #3b444f; margin: 4px 10px; }";

@@ -124,4 +124,49 @@ TEST_F(WindowOnX, PowerButtonExitsWithCodeZero) {
     EXPECT_NE(settings.find("\r\nWindowX = 100\r\n"), std::string::npos) << settings;
 }
 
+// The pixels of a part of the window, as text to compare.
+std::string pixels(const std::string& display, const std::string& id, const std::string& crop) {
+    return capture("DISPLAY=" + display + " import -window " + id + " -crop " + crop + " rgb:- 2>/dev/null | md5sum");
+}
+
+TEST_F(WindowOnX, TheMenuSwitchesTheLanguageAndTheModeButtonSteps) {
+    std::ofstream(work + "/settings.ini", std::ios::binary) << "\xEF\xBB\xBF\r\nLanguage = Русский\r\nMode = 1\r\n";
+    e2e::Child app({lumivexor}, env(), work, work + "/window.log");
+    const std::string id = windowId();
+    ASSERT_FALSE(id.empty()) << e2e::readFile(work + "/window.log");
+    const std::string pauseLabel = "70x18+30+8";   // the label above button 5
+    const std::string before = pixels(display, id, pauseLabel);
+
+    // Right click on the panel: the menu. Its first entry is greyed, so the
+    // keys go: "Свернуть", the skins, the languages, into that list, and its
+    // first language (the list is sorted: "English").
+    x("xdotool mousemove --window " + id + " 220 20 click 3");
+    std::this_thread::sleep_for(700ms);
+    for (const char* key : {"Down", "Down", "Down", "Right"}) {
+        x(std::string("xdotool key ") + key);
+        std::this_thread::sleep_for(150ms);
+    }
+    x("import -window root " + work + "/menu.png");
+    x("xdotool key Return");
+
+    std::string settings;
+    const auto limit = e2e::Clock::now() + 10s;
+    while (settings.find("Language = English") == std::string::npos && e2e::Clock::now() < limit) {
+        std::this_thread::sleep_for(100ms);
+        settings = e2e::readFile(work + "/settings.ini");
+    }
+    EXPECT_NE(settings.find("\r\nLanguage = English\r\n"), std::string::npos) << settings;
+    std::this_thread::sleep_for(300ms);
+    EXPECT_NE(pixels(display, id, pauseLabel), before) << "the panel labels stayed as they were";
+
+    // ">" (button 96) steps the mode from 1 to 2; the exit saves it.
+    x("xdotool mousemove --window " + id + " 238 163 click 1");
+    std::this_thread::sleep_for(500ms);
+    ASSERT_EQ(std::system(("DISPLAY=" + display + " " + xClose + " Lumivexor").c_str()), 0);
+    EXPECT_EQ(app.wait(15s), 0) << e2e::readFile(work + "/window.log");
+    settings = e2e::readFile(work + "/settings.ini");
+    EXPECT_NE(settings.find("\r\nMode = 2\r\n"), std::string::npos) << settings;
+    EXPECT_NE(settings.find("\r\nLanguage = English\r\n"), std::string::npos) << settings;
+}
+
 }  // namespace
