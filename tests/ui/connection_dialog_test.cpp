@@ -1,0 +1,436 @@
+// The connection dialog on the offscreen platform: its layout, the actions
+// of its controls, the port probe and re-open on opening, saving and
+// closing, and the texts device detection writes into it. Serial ports are
+// pseudo-terminals, reached by their paths or linked into a scratch device
+// folder the probe looks at.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <sys/file.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QStyle>
+#include <QStyleOptionButton>
+#include <QTest>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <thread>
+
+#include "app/hooks.h"
+#include "app/state.h"
+#include "devices/detection.h"
+#include "devices/hid_sim.h"
+#include "devices/serial.h"
+#include "ui/connection_dialog.h"
+#include "ui/registry.h"
+
+namespace lv {
+namespace {
+
+namespace fs = std::filesystem;
+
+int saves = 0;
+
+struct Pty {
+    int master = -1;
+    int slave = -1;
+    std::string path;
+    Pty() {
+        char name[256] = {};
+        if (openpty(&master, &slave, name, nullptr, nullptr) == 0) path = name;
+        fcntl(master, F_SETFL, fcntl(master, F_GETFL) | O_NONBLOCK);
+    }
+    ~Pty() {
+        close(master);
+        close(slave);
+    }
+    // Bytes that reached the other end since the last call.
+    std::size_t takeBytes() const {
+        char buf[4096];
+        std::size_t total = 0;
+        for (ssize_t n; (n = read(master, buf, sizeof buf)) > 0;) total += static_cast<std::size_t>(n);
+        return total;
+    }
+};
+
+class ConnectionDialog : public ::testing::Test {
+protected:
+    void SetUp() override {
+        resetState();
+        hooks = InterfaceHooks{};
+        useSimulatedHid();
+        simResetBus();
+        resetDeviceState();
+        saves = 0;
+        saveConnectionSettings = [] { ++saves; };
+        char tmpl[] = "/tmp/lv-dialog-XXXXXX";
+        ASSERT_NE(mkdtemp(tmpl), nullptr);
+        folder_ = tmpl;
+        connectionDeviceFolder = folder_;  // never the machine's own ports
+    }
+    void TearDown() override {
+        closeConnectionDialog(false);
+        closeDataPort();
+        flush();
+        hooks = InterfaceHooks{};
+        simResetBus();
+        resetDeviceState();
+        connectionDeviceFolder = "/dev";
+        fs::remove_all(folder_);
+    }
+    static void flush() {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoreApplication::processEvents();
+    }
+    static QCheckBox* box(int number) { return qobject_cast<QCheckBox*>(gadget(number)); }
+    static QComboBox* ports() { return qobject_cast<QComboBox*>(gadget(portListGadget)); }
+    static QStringList portItems() {
+        QStringList items;
+        for (int i = 0; i < ports()->count(); ++i) items << ports()->itemText(i);
+        return items;
+    }
+    // Dialog windows that still exist.
+    static int openDialogs() {
+        int n = 0;
+        for (QWidget* t : QApplication::topLevelWidgets()) n += t->objectName() == "connectionDialog";
+        return n;
+    }
+    // A user's click on a check box or button.
+    static void click(QWidget* w) { QTest::mouseClick(w, Qt::LeftButton, {}, QPoint(8, w->height() / 2)); }
+    Pty& pty() { return *ptys_.emplace_back(std::make_unique<Pty>()); }
+
+    std::string folder_;
+    std::vector<std::unique_ptr<Pty>> ptys_;
+};
+
+TEST_F(ConnectionDialog, WindowAndControlsSitWhereTheyShould) {
+    openConnectionDialog();
+    QWidget* w = window(connectionWindow);
+    ASSERT_NE(w, nullptr);
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_TRUE(w->isWindow());
+    EXPECT_EQ(w->size(), QSize(437, 190));
+    EXPECT_EQ(w->pos(), QPoint(0, 0));
+    EXPECT_EQ(w->windowTitle().toStdString(), connectionTitle.get());
+    EXPECT_TRUE(w->windowFlags() & Qt::WindowCloseButtonHint);
+    EXPECT_FALSE(w->windowFlags() & Qt::WindowMinMaxButtonsHint);
+
+    const struct {
+        int gadget;
+        QRect rect;
+        const char* text;  // nullptr: not a fixed text
+    } controls[] = {
+        {71, {10, 32, 105, 20}, nullptr},
+        {93, {10, 152, 105, 20}, "Ok"},            {82, {140, 30, 180, 20}, nullptr},
+        {87, {140, 155, 180, 20}, nullptr},        {102, {330, 30, 100, 20}, "DIP(V)/SMD( )"},
+        {104, {330, 80, 100, 20}, "DIP(V)/SMD( )"}, {107, {330, 155, 100, 20}, "DIP(V)/SMD( )"},
+    };
+    for (const auto& c : controls) {
+        QWidget* g = gadget(c.gadget);
+        ASSERT_NE(g, nullptr) << c.gadget;
+        EXPECT_EQ(g->parentWidget(), w) << c.gadget;
+        EXPECT_EQ(g->geometry(), c.rect) << c.gadget;
+        if (auto* b = qobject_cast<QAbstractButton*>(g); b && c.text) {
+            EXPECT_EQ(b->text(), c.text) << c.gadget;
+        }
+    }
+    // "RS232 enabled" is as wide as its label needs, at least the classic 85.
+    const QRect serialBox = gadget(serialBoxGadget)->geometry();
+    EXPECT_EQ(serialBox.topLeft(), QPoint(10, 55));
+    EXPECT_EQ(serialBox.height(), 20);
+    EXPECT_GE(serialBox.width(), 85);
+    EXPECT_LE(serialBox.right(), 135);  // clear of the slot boxes
+    EXPECT_EQ(box(serialBoxGadget)->text(), "RS232 enabled");
+    for (int s = 0; s < usbSlots; ++s) {
+        EXPECT_EQ(gadget(82 + s)->geometry(), QRect(140, 30 + 25 * s, 180, 20)) << s;
+        EXPECT_EQ(gadget(102 + s)->geometry(), QRect(330, 30 + 25 * s, 100, 20)) << s;
+    }
+    const struct {
+        const char* text;
+        QRect rect;
+    } headings[] = {{"-= COM/Bluetooth =-", {10, 5, 180, 15}}, {"-= USB =-", {200, 5, 60, 15}},
+                    {"-= (ver.<4) =-", {345, 5, 100, 15}}};
+    const auto labels = w->findChildren<QLabel*>();
+    ASSERT_EQ(labels.size(), 3);
+    for (const auto& h : headings) {
+        const auto it = std::find_if(labels.begin(), labels.end(), [&](QLabel* l) { return l->text() == h.text; });
+        ASSERT_NE(it, labels.end()) << h.text;
+        EXPECT_EQ((*it)->geometry(), h.rect) << h.text;
+    }
+}
+
+// The room a check box leaves for its label.
+int labelRoom(const QCheckBox* b) {
+    QStyleOptionButton option;
+    option.initFrom(b);
+    return b->style()->subElementRect(QStyle::SE_CheckBoxContents, &option, b).width();
+}
+
+TEST_F(ConnectionDialog, LabelsFitTheirBoxes) {
+    openConnectionDialog();  // the built-in (Russian) no-device text, the longest of the shipped ones
+    std::vector<QCheckBox*> boxes{box(serialBoxGadget)};
+    for (int s = 0; s < usbSlots; ++s) {
+        boxes.push_back(box(82 + s));
+        boxes.push_back(box(102 + s));
+    }
+    for (QCheckBox* b : boxes) {
+        EXPECT_LE(b->fontMetrics().horizontalAdvance(b->text()), labelRoom(b)) << b->text().toStdString();
+        EXPECT_FALSE(b->text().contains(QChar(0x2026))) << b->text().toStdString();
+    }
+    for (QLabel* l : window(connectionWindow)->findChildren<QLabel*>()) {
+        EXPECT_LE(l->fontMetrics().horizontalAdvance(l->text()), l->width()) << l->text().toStdString();
+        EXPECT_LE(l->fontMetrics().height(), l->height()) << l->text().toStdString();
+    }
+    // The dialog speaks in the window's own built-in font.
+    EXPECT_EQ(window(connectionWindow)->font().family(), uiFont(3).family());
+}
+
+TEST_F(ConnectionDialog, LongProductNamesAreCutAndShownWholeAsTooltip) {
+    installConnectionDialogHooks();
+    openConnectionDialog();
+    const std::string longName = "Lumivexor light controller, eighteen channels, second generation";
+    setConnectionDialogSlot(1, longName);
+    QCheckBox* b = box(83);
+    EXPECT_TRUE(b->text().endsWith(QChar(0x2026)));
+    EXPECT_TRUE(QString::fromStdString(longName).startsWith(b->text().chopped(1)));
+    EXPECT_LE(b->fontMetrics().horizontalAdvance(b->text()), labelRoom(b));
+    EXPECT_EQ(b->toolTip().toStdString(), longName);
+    setConnectionDialogSlot(1, "Short");
+    EXPECT_EQ(b->text(), "Short");
+    EXPECT_TRUE(b->toolTip().isEmpty());
+}
+
+TEST_F(ConnectionDialog, ControlsShowTheSettingsAndTheSlotTable) {
+    const int enabled[usbSlots] = {1, 0, 1, 0, 0, 1};
+    const int dip[usbSlots] = {0, 1, 1, 0, 1, 0};
+    for (int s = 0; s < usbSlots; ++s) {
+        usbEnabled[s] = enabled[s];
+        usbDipLeds[s] = dip[s];
+    }
+    serialEnabled = 1;
+    simPlugLightDevice("Lamp A");
+    simPlugLightDevice("Lamp B");
+    detectionTick();  // slots 0 and 1 open
+    noDeviceText.set("no device here");
+
+    openConnectionDialog();
+    EXPECT_TRUE(box(serialBoxGadget)->isChecked());
+    const char* texts[usbSlots] = {"Lamp A", "Lamp B", "no device here", "no device here", "no device here",
+                                   "no device here"};
+    for (int s = 0; s < usbSlots; ++s) {
+        EXPECT_EQ(box(82 + s)->isChecked(), enabled[s] != 0) << s;
+        EXPECT_EQ(box(102 + s)->isChecked(), dip[s] != 0) << s;
+        EXPECT_EQ(box(82 + s)->text(), texts[s]) << s;
+    }
+}
+
+TEST_F(ConnectionDialog, EveryCheckBoxChangesItsValueAtOnce) {
+    openConnectionDialog();
+    for (int s = 0; s < usbSlots; ++s) {
+        click(box(82 + s));
+        EXPECT_EQ(usbEnabled[s].load(), 1) << s;
+        click(box(102 + s));
+        EXPECT_EQ(usbDipLeds[s].load(), 1) << s;
+        for (int other = s + 1; other < usbSlots; ++other) {
+            EXPECT_EQ(usbEnabled[other].load(), 0) << other;
+            EXPECT_EQ(usbDipLeds[other].load(), 0) << other;
+        }
+    }
+    click(box(84));
+    click(box(105));
+    EXPECT_EQ(usbEnabled[2].load(), 0);
+    EXPECT_EQ(usbDipLeds[3].load(), 0);
+    EXPECT_EQ(usbEnabled[usbSlots].load(), 0);  // the spare entry stays untouched
+
+    click(box(serialBoxGadget));
+    EXPECT_EQ(serialEnabled.load(), 1);
+    click(box(serialBoxGadget));
+    EXPECT_EQ(serialEnabled.load(), 0);
+    EXPECT_EQ(saves, 0);  // the file waits for "Ok"
+}
+
+TEST_F(ConnectionDialog, SerialBoxStartsAndStopsTheFrames) {
+    QObject owner;
+    startSerialService(&owner);
+    Pty& line = pty();
+    portName.set(line.path);
+    openConnectionDialog();
+    ASSERT_EQ(serialOpen.load(), 1);
+    EXPECT_FALSE(serialFramesRunning());
+    click(box(serialBoxGadget));
+    EXPECT_TRUE(serialFramesRunning());
+    click(box(serialBoxGadget));
+    EXPECT_FALSE(serialFramesRunning());
+}
+
+TEST_F(ConnectionDialog, OkSavesThroughThePointerAndCloses) {
+    openConnectionDialog();
+    click(qobject_cast<QPushButton*>(gadget(okGadget)));
+    EXPECT_EQ(saves, 1);
+    EXPECT_FALSE(connectionDialogIsOpen());
+    EXPECT_EQ(window(connectionWindow), nullptr);
+    EXPECT_EQ(gadget(okGadget), nullptr);
+    flush();
+    EXPECT_EQ(openDialogs(), 0);
+}
+
+TEST_F(ConnectionDialog, CloseBoxClosesOnlyTheDialogWithoutSaving) {
+    openConnectionDialog();
+    click(box(82));  // a change stays in effect
+    ASSERT_TRUE(window(connectionWindow)->close());
+    EXPECT_FALSE(connectionDialogIsOpen());
+    EXPECT_EQ(window(connectionWindow), nullptr);
+    EXPECT_EQ(saves, 0);
+    EXPECT_EQ(keepRunning.load(), 1);
+    EXPECT_EQ(appRunning.load(), 1);
+    EXPECT_EQ(usbEnabled[0].load(), 1);
+}
+
+TEST_F(ConnectionDialog, ClosingByCallSavesOnlyWhenAsked) {
+    closeConnectionDialog(true);  // not open: nothing to save
+    EXPECT_EQ(saves, 0);
+    openConnectionDialog();
+    closeConnectionDialog(false);
+    EXPECT_EQ(saves, 0);
+    EXPECT_FALSE(connectionDialogIsOpen());
+    openConnectionDialog();
+    closeConnectionDialog(true);
+    EXPECT_EQ(saves, 1);
+    EXPECT_FALSE(connectionDialogIsOpen());
+}
+
+TEST_F(ConnectionDialog, OpeningListsTheOpenPortAndOpensItAgain) {
+    Pty& line = pty();
+    Pty& usb = pty();
+    fs::create_symlink(usb.path, folder_ + "/ttyUSB0");
+    portName.set(line.path);
+    ASSERT_TRUE(openDataPort(line.path));  // held by us: it is listed only if closed for the probe
+
+    openConnectionDialog();
+    EXPECT_EQ(portItems(), QStringList({"ttyUSB0", QString::fromStdString(line.path)}));
+    EXPECT_EQ(ports()->currentText().toStdString(), line.path);
+    EXPECT_EQ(serialOpen.load(), 1);
+    serialEnabled = 1;
+    serialTick();
+    EXPECT_EQ(line.takeBytes(), 20u);
+    EXPECT_EQ(usb.takeBytes(), 0u);
+}
+
+TEST_F(ConnectionDialog, ChoosingAPortReopensTheDataPort) {
+    Pty& first = pty();
+    Pty& second = pty();
+    Pty& busy = pty();
+    portName.set(first.path);
+    serialEnabled = 1;
+    openConnectionDialog();
+    ASSERT_EQ(serialOpen.load(), 1);
+    // As if the probe had listed them too.
+    for (const Pty* p : {&second, &busy}) ports()->addItem(QString::fromStdString(p->path));
+    ASSERT_EQ(flock(busy.slave, LOCK_EX | LOCK_NB), 0);  // taken by another program since
+
+    ports()->setCurrentIndex(1);
+    EXPECT_EQ(portName.get(), second.path);
+    EXPECT_EQ(serialOpen.load(), 1);
+    serialTick();
+    EXPECT_EQ(second.takeBytes(), 20u);
+    EXPECT_EQ(first.takeBytes(), 0u);
+
+    ports()->setCurrentIndex(2);  // does not open: serial output stops
+    EXPECT_EQ(portName.get(), busy.path);
+    EXPECT_EQ(serialOpen.load(), 0);
+    serialTick();
+    EXPECT_EQ(second.takeBytes(), 0u);
+
+    ports()->setCurrentIndex(0);  // a working one again: output resumes
+    EXPECT_EQ(portName.get(), first.path);
+    EXPECT_EQ(serialOpen.load(), 1);
+    serialTick();
+    EXPECT_EQ(first.takeBytes(), 20u);
+    EXPECT_EQ(saves, 0);
+}
+
+TEST_F(ConnectionDialog, EmptyOrMissingPortNameOpensNothing) {
+    for (const std::string& name : std::vector<std::string>{"", "COM9", folder_ + "/gone"}) {
+        portName.set(name);
+        openConnectionDialog();
+        EXPECT_EQ(serialOpen.load(), 0) << name;
+        EXPECT_EQ(ports()->currentIndex(), -1) << name;
+        EXPECT_EQ(portName.get(), name);
+    }
+    portName.set("");
+    openConnectionDialog();
+    EXPECT_FALSE(serialPortWanted());
+}
+
+TEST_F(ConnectionDialog, OpeningAgainBuildsANewDialogAndProbesAgain) {
+    Pty& usb = pty();
+    openConnectionDialog();
+    QWidget* old = window(connectionWindow);
+    EXPECT_TRUE(portItems().isEmpty());
+    fs::create_symlink(usb.path, folder_ + "/ttyACM0");
+
+    openConnectionDialog();
+    EXPECT_NE(window(connectionWindow), old);
+    EXPECT_FALSE(old->isVisible());
+    EXPECT_EQ(portItems(), QStringList({"ttyACM0"}));
+    EXPECT_EQ(saves, 0);
+    flush();
+    EXPECT_EQ(openDialogs(), 1);
+}
+
+TEST_F(ConnectionDialog, DetectionRewritesTitleAndSlotTexts) {
+    installConnectionDialogHooks();
+    EXPECT_EQ(connectionDialogOpen(), 0);
+    noDeviceText.set("nothing");
+    openConnectionDialog();
+    EXPECT_EQ(connectionDialogOpen(), 1);
+    window(connectionWindow)->setWindowTitle("old");
+    connectionTitle.set("Connection");
+
+    simPlugLightDevice("Lamp A");
+    detectionTick();
+    EXPECT_EQ(window(connectionWindow)->windowTitle(), "Connection");
+    EXPECT_EQ(box(82)->text(), "Lamp A");
+    for (int s = 1; s < usbSlots; ++s) EXPECT_EQ(box(82 + s)->text(), "nothing") << s;
+
+    // From another thread the texts arrive through the main loop.
+    std::thread([] { setConnectionDialogSlot(4, "far away"); }).join();
+    EXPECT_EQ(box(86)->text(), "nothing");
+    QCoreApplication::processEvents();
+    EXPECT_EQ(box(86)->text(), "far away");
+
+    closeConnectionDialog(false);
+    EXPECT_EQ(connectionDialogOpen(), 0);
+    setConnectionDialogSlot(0, "ignored");  // closed: nothing to write into
+    setConnectionDialogTitle("ignored");
+}
+
+// What the user sees, saved for a look by eye when LV_DIALOG_SHOT names a
+// PNG file.
+TEST_F(ConnectionDialog, Picture) {
+    simPlugLightDevice("Lumivexor");
+    detectionTick();
+    usbEnabled[0] = 1;
+    usbDipLeds[0] = 1;
+    Pty& usb = pty();
+    fs::create_symlink(usb.path, folder_ + "/ttyUSB0");
+    portName.set("ttyUSB0");
+    openConnectionDialog();
+    const QImage shot = window(connectionWindow)->grab().toImage();
+    EXPECT_EQ(shot.size(), QSize(437, 190) * window(connectionWindow)->devicePixelRatio());
+    if (const char* file = std::getenv("LV_DIALOG_SHOT")) {
+        EXPECT_TRUE(shot.save(file));
+    }
+}
+
+}  // namespace
+}  // namespace lv
