@@ -1,0 +1,55 @@
+// The key and remote-control commands of the window: the key timer 94 that
+// runs hotkeyTick (devices/hotkeys.h) with the window's own commands, the
+// main window as the window in front, and the keys the window receives
+// where the desktop has no global key state. Main thread only.
+#pragma once
+
+#include "devices/hotkeys.h"
+
+class QObject;
+
+namespace lv {
+
+// Commands other parts of the window own; the start-up fills them. Unset,
+// the row does nothing.
+struct WindowKeyCommands {
+    void (*openConnectionDialog)() = nullptr;
+    // Whether the connection dialog is open; unset: the engine hook's answer
+    // (connectionDialogOpen, app/hooks.h).
+    bool (*connectionDialogOpen)() = nullptr;
+    void (*openRecordingControl)() = nullptr;   // M: the system's sound mixer
+    void (*openHelp)() = nullptr;               // F1
+};
+extern WindowKeyCommands windowKeyCommands;
+
+// The window's inputs (global key state and the window's own keys; the main
+// window is in front when it is the active window) and its commands.
+const HotkeyInputs& windowHotkeyInputs();
+const HotkeyActions& windowHotkeyActions();
+bool mainWindowInFront();
+
+// One tick now with the window's inputs and commands.
+void windowHotkeyTick();
+
+// The key timer: one tick every keyRepeatInterval ms, owned by owner (the
+// main window); also watches the window's keys where it must. The key-speed
+// slider restarts it with the new period.
+void startHotkeyTimer(QObject* owner);
+void restartHotkeyTimer();
+int hotkeyTimerInterval();   // 0 before it is started
+
+// The main loop's rule for the open connection dialog: P down or remote
+// code 4 pending.
+bool connectionDialogKeyPressed();
+
+// Where the global key state cannot be read (no X server, or the window runs
+// on Wayland, whose clients never see the keys of others), the key events
+// the application receives feed noteWindowKey. Returns whether it did.
+bool watchWindowKeys();
+
+// The virtual key of a Qt key (QKeyEvent::key) or, for keys of a layout
+// without Latin letters, of the key's place (the X key code,
+// QKeyEvent::nativeScanCode); 0 for neither.
+int virtualKeyOfQtKey(int qtKey, unsigned int scanCode);
+
+}  // namespace lv
