@@ -14,4 +14,6 @@ lv_add_test(devices_hotkeys_test
 find_package(X11)
 if(X11_FOUND)
   lv_add_test(devices_keysym_test SOURCES keysym_test.cpp LIBS lv_devices X11::X11)
+  # Keys held with xdotool on a private Xvfb (skipped where either is missing).
+  lv_add_test(devices_keystate_x11_test SOURCES keystate_x11_test.cpp LIBS lv_devices)
 endif()
