@@ -1,0 +1,6 @@
+# The About window and its video, on Qt's offscreen platform. The playing
+# cases need the GStreamer plugins that scripts/deps installs.
+find_package(Qt6 REQUIRED COMPONENTS Test)
+lv_add_test(ui_about_test
+  SOURCES gui_main.cpp about_test.cpp about_decoders_test.cpp
+  LIBS lv_gui Qt6::Test)
