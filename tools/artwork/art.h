@@ -8,6 +8,7 @@
 #include <QPainterPath>
 #include <QString>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 namespace art {
@@ -82,6 +83,12 @@ QImage remotePicture();               // display.cpp: 89
 QImage menuIcon(int number, int size);   // icons.cpp: 73..83
 QByteArray icoFile(const std::vector<QImage>& sizes);  // icons.cpp
 QImage splash(int season);            // splash.cpp: 0 winter .. 3 autumn
+
+// about_video.cpp: the frames of the About video, 320 x 240 at 25 per
+// second, handed one by one to `frame` (number from 0, picture).
+constexpr int aboutVideoFrameCount = 350;
+void aboutVideoFrames(const QImage& dressedPanel, const QImage& barePanel,
+                      const std::function<void(int, const QImage&)>& frame);
 
 // Channel colours of the light device, red .. magenta.
 QColor channelColour(int k);

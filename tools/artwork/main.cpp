@@ -4,6 +4,8 @@
 // Regenerate (from the top folder; the outputs are committed):
 //   cmake --build build --target lv-make-artwork && build/tools/artwork/lv-make-artwork .
 // Add `--preview /tmp` to also write the window as a user sees it.
+// `--about-frames FOLDER` writes only the frames of the About video there
+// (frame0000.png ...); tools/make_about_video.sh encodes them.
 //
 // Writes assets/images/NNN.png (and .ico for the menu icons 73, 74, 75, 78),
 // assets/splash/{winter,spring,summer,autumn}.png, Files/Cover/Panel1.png,
@@ -60,7 +62,7 @@ int main(int argc, char** argv)
     QGuiApplication app(argc, argv);
     const QStringList args = app.arguments();
     if (args.size() < 2 || args[1].startsWith("-")) {
-        std::fprintf(stderr, "usage: lv-make-artwork SOURCE_FOLDER [--preview FOLDER]\n");
+        std::fprintf(stderr, "usage: lv-make-artwork SOURCE_FOLDER [--preview FOLDER | --about-frames FOLDER]\n");
         return 2;
     }
     root = args[1];
@@ -72,6 +74,16 @@ int main(int argc, char** argv)
     }
 
     const QImage builtIn = art::panel(art::paletteBuiltIn());
+    const int framesAt = int(args.indexOf("--about-frames"));
+    if (framesAt > 0 && framesAt + 1 < args.size()) {
+        const QImage dot = art::knobDot(QColor(230, 250, 255), QColor(40, 190, 255));
+        const QString folder = args[framesAt + 1];
+        art::aboutVideoFrames(art::preview(builtIn, dot, Qt::white, 0), builtIn,
+                              [&](int n, const QImage& frame) {
+                                  savePng(frame, QString("%1/frame%2.png").arg(folder).arg(n, 4, 10, QChar('0')));
+                              });
+        return failures == 0 ? 0 : 1;
+    }
     savePng(builtIn, imageName(81, "png"));
     for (int n : {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 13, 14, 90, 91, 92})
         savePng(art::buttonPicture(n), imageName(n, "png"));
