@@ -232,6 +232,8 @@ void openConnectionDialog() {
     build();
     dialogShown = true;
     dialog.window->show();
+    dialog.window->raise();
+    dialog.window->activateWindow();
     probeAndReopen();
 }
 
