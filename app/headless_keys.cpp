@@ -65,6 +65,7 @@ void modeButton(int direction) {
 }
 
 void battery() { frameTail = batteryTail; }
+void batteryEnd() { frameTail = 0; }
 
 void pauseMs(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 
@@ -76,6 +77,7 @@ HotkeyActions makeActions() {
     a.exit = exitCommand;
     a.modeButtonDown = modeButton;
     a.batteryRequest = battery;
+    a.batteryRelease = batteryEnd;
     a.resetChannelSliders = resetChannelSliders;
     a.pause = pauseMs;
     return a;

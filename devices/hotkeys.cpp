@@ -128,13 +128,24 @@ bool hotkeyGateOpen(const HotkeyInputs& in, int remote) {
 }
 
 void hotkeyTick(const HotkeyInputs& in, const HotkeyActions& act) {
+    // A battery request made by a key lasts while the key is held: there is
+    // no mouse release to end it, and a request left on would make the
+    // devices show their battery for good.
+    static bool batteryHeld = false;
+    bool battery = false;
     // One look at the remote code per tick: every row compares the same.
     const int remote = remoteKey.load();
-    if (!hotkeyGateOpen(in, remote)) return;
-    for (const HotkeyRow& r : hotkeyRows) {
-        const bool key = r.key >= 0 && in.keyDown && in.keyDown(r.key);
-        if (key || (r.remote >= 0 && remote == r.remote)) run(r, act);
+    if (hotkeyGateOpen(in, remote)) {
+        for (const HotkeyRow& r : hotkeyRows) {
+            const bool key = r.key >= 0 && in.keyDown && in.keyDown(r.key);
+            if (key || (r.remote >= 0 && remote == r.remote)) {
+                run(r, act);
+                if (r.command == C::batteryRequest) battery = true;
+            }
+        }
     }
+    if (batteryHeld && !battery) call(act.batteryRelease);
+    batteryHeld = battery;
 }
 
 float keyStepAngle(float stored, int degrees) {

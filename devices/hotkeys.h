@@ -65,6 +65,9 @@ struct HotkeyActions {
     void (*modeButtonDown)(int direction) = nullptr;
     void (*modeButtonUp)(int direction) = nullptr;
     void (*batteryRequest)() = nullptr;
+    // The first tick after a battery request whose key or remote button is
+    // no longer held (the button's request ends when the mouse lets go).
+    void (*batteryRelease)() = nullptr;
     void (*openConnectionDialog)() = nullptr;
     bool (*connectionDialogOpen)() = nullptr;
     void (*pickEffectFile)() = nullptr;

@@ -135,6 +135,7 @@ HotkeyActions makeActions() {
     a.modeButtonDown = modeButtonDown;
     a.modeButtonUp = modeButtonUp;
     a.batteryRequest = battery;
+    a.batteryRelease = [] { frameTail.store(0); };
     a.openConnectionDialog = openDialog;
     a.connectionDialogOpen = dialogOpen;
     a.pickEffectFile = pickEffectFile;

@@ -221,3 +221,29 @@ TEST(VirtualKeys, PlacesOnAStandardKeyboard) {
 
 }  // namespace
 }  // namespace lv
+
+namespace lv::test {
+namespace {
+
+// A battery request made by a key or the remote lasts while it is held and
+// ends at the first tick without it (there is no mouse release to end it).
+TEST_F(Hotkeys, ABatteryRequestByKeyEndsWhenTheKeyIsLetGo) {
+    tick();   // whatever an earlier tick held is forgotten
+    HotkeyActions a = loggingActions();
+    a.batteryRelease = [] { note("battery end"); };
+    hold({35});
+    EXPECT_EQ(tick(a), (std::vector<std::string>{"battery", "pause 300"}));
+    EXPECT_EQ(tick(a), (std::vector<std::string>{"battery", "pause 300"}));
+    desk().down.clear();
+    EXPECT_EQ(tick(a), std::vector<std::string>{"battery end"});
+    EXPECT_TRUE(tick(a).empty());
+
+    remoteKey.store(1);
+    EXPECT_EQ(tick(a), (std::vector<std::string>{"battery", "pause 300"}));
+    remoteKey.store(255);
+    desk().inFront = false;   // the gate closes: the request ends all the same
+    EXPECT_EQ(tick(a), std::vector<std::string>{"battery end"});
+}
+
+}  // namespace
+}  // namespace lv::test
