@@ -22,6 +22,20 @@
 #include "ui/registry.h"
 #include "ui/video_decoders.h"
 
+// Under LeakSanitizer: Qt Multimedia's media back end, made once per process
+// with the first video widget, keeps what GStreamer, GLib and PulseAudio
+// allocate for it until the end, and with it the backing store of the video
+// window it painted into (the stacks end in those libraries; a widget of
+// ours left behind would still show, its stack ends in our code).
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libQt6Gui.so\n"
+           "leak:libglib-2.0.so\n"
+           "leak:libgobject-2.0.so\n"
+           "leak:libgstreamer-1.0.so\n"
+           "leak:libpulse.so\n"
+           "leak:__vasprintf_internal\n";
+}
+
 namespace {
 
 const QString shippedVideo = QStringLiteral(LV_SOURCE_DIR "/Files/Video/About.mpg");
