@@ -267,7 +267,6 @@ bool connectionDialogKeyPressed() { return keyDown(vkConnectionDialog) || remote
 bool watchWindowKeys() {
     static WindowKeyWatch* watch = nullptr;
     if (watch || !qApp) return watch != nullptr;
-    if (keyStateAvailable() && QGuiApplication::platformName() == QLatin1String("xcb")) return false;
     watch = new WindowKeyWatch;
     watch->setParent(qApp);
     qApp->installEventFilter(watch);

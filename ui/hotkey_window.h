@@ -42,9 +42,12 @@ int hotkeyTimerInterval();   // 0 before it is started
 // code 4 pending.
 bool connectionDialogKeyPressed();
 
-// Where the global key state cannot be read (no X server, or the window runs
-// on Wayland, whose clients never see the keys of others), the key events
-// the application receives feed noteWindowKey. Returns whether it did.
+// The key events the window receives feed noteWindowKey, latched until the
+// next tick: a key tapped between two ticks still counts (the global state
+// only tells what is down at the moment of the tick), and where the global
+// state cannot be read at all (no X server, or Wayland, whose clients never
+// see the keys of others) the keys still work while the window has the
+// focus. Returns whether the watch is installed.
 bool watchWindowKeys();
 
 // The virtual key of a Qt key (QKeyEvent::key) or, for keys of a layout

@@ -6,9 +6,11 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QScreen>
+#include <QThread>
 #include <QTimer>
 #include <cstdlib>
 
+#include "app/autostart.h"
 #include "app/engine_start.h"
 #include "app/headless_instance.h"
 #include "app/headless_signals.h"
@@ -16,11 +18,16 @@
 #include "app/parameters.h"
 #include "app/settings.h"
 #include "app/state.h"
+#include "app/system_tools.h"
 #include "app/ui_texts.h"
 #include "devices/detection.h"
 #include "devices/hid.h"
 #include "devices/serial.h"
 #include "effects/effect_file.h"
+#include "ui/about_window.h"
+#include "ui/connection_dialog.h"
+#include "ui/help.h"
+#include "ui/hotkey_window.h"
 #include "ui/image_button.h"
 #include "ui/indicator.h"
 #include "ui/knob.h"
@@ -100,6 +107,40 @@ void wireHandlers() {
     skinHandlers.redrawSliders = redrawAllSliders;
     skinHandlers.setKnobDots = refreshKnobDots;
     sliderFollowUps.repeatsChanged = showRepeatCount;
+    sliderFollowUps.keyIntervalChanged = [](int) { restartHotkeyTimer(); };
+
+    // Commands of the dialog, the About window, help and the system tools.
+    installConnectionDialogHooks();
+    saveConnectionSettings = saveWindowSettings;
+    menuLinks.openHelp = openHelp;
+    menuLinks.openAbout = openAboutWindow;
+    gadgetLinks.openConnectionDialog = openConnectionDialog;
+    gadgetLinks.openRecordingControl = openRecordingControl;
+    gadgetLinks.autostartChanged = [](int on) { setAutostart(on, autostartName); };
+    gadgetLinks.dialogKeyRule = [] {
+        // P or remote code 4 saves and closes an open dialog. The press that
+        // opened it does not count: it must be let go first, or a key held a
+        // little long would open and close the dialog over and over. (The
+        // key is looked at only while the dialog is open: a look takes a
+        // latched press.)
+        static bool armed = false;
+        if (!connectionDialogIsOpen()) {
+            armed = false;
+            return;
+        }
+        const bool pressed = connectionDialogKeyPressed();
+        if (!pressed) {
+            armed = true;
+        } else if (armed) {
+            armed = false;
+            closeConnectionDialog(true);
+            QThread::msleep(700);
+        }
+    };
+    windowKeyCommands.openConnectionDialog = openConnectionDialog;
+    windowKeyCommands.connectionDialogOpen = connectionDialogIsOpen;
+    windowKeyCommands.openRecordingControl = openRecordingControl;
+    windowKeyCommands.openHelp = openHelpKey;
 }
 
 }  // namespace
@@ -158,6 +199,8 @@ void runWindow(int argc, char** argv) {
     QTimer* detection = new QTimer(w);
     QObject::connect(detection, &QTimer::timeout, [] { detectionTick(); });
     detection->start(500);
+    startHotkeyTimer(w);
+    help::probeHelpViewer();   // asked once, in the background
     loadEffect(effectName.get(), true);
     startWorkerThreads();
     openDataPort(portName.get());
