@@ -262,6 +262,27 @@ void restartHotkeyTimer() {
 
 int hotkeyTimerInterval() { return keyTimer ? keyTimer->interval() : 0; }
 
+bool dialogKeyCloses(bool dialogOpen, bool pressed, bool& armed) {
+    if (!dialogOpen || !pressed) {
+        armed = dialogOpen;
+        return false;
+    }
+    if (!armed) return false;
+    armed = false;
+    return true;
+}
+
+void connectionDialogKeyRule() {
+    static bool armed = false;
+    const bool open = windowKeyCommands.connectionDialogOpen ? windowKeyCommands.connectionDialogOpen()
+                                                             : connectionDialogOpen() != 0;
+    // The key is looked at only while the dialog is open: a look takes a
+    // latched press.
+    if (!dialogKeyCloses(open, open && connectionDialogKeyPressed(), armed)) return;
+    if (windowKeyCommands.closeConnectionDialog) windowKeyCommands.closeConnectionDialog();
+    QThread::msleep(700);
+}
+
 bool connectionDialogKeyPressed() { return keyDown(vkConnectionDialog) || remoteKey.load() == remoteConnectionDialog; }
 
 bool watchWindowKeys() {

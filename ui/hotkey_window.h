@@ -19,6 +19,7 @@ struct WindowKeyCommands {
     bool (*connectionDialogOpen)() = nullptr;
     void (*openRecordingControl)() = nullptr;   // M: the system's sound mixer
     void (*openHelp)() = nullptr;               // F1
+    void (*closeConnectionDialog)() = nullptr;  // saving first (the dialog rule)
 };
 extern WindowKeyCommands windowKeyCommands;
 
@@ -41,6 +42,15 @@ int hotkeyTimerInterval();   // 0 before it is started
 // The main loop's rule for the open connection dialog: P down or remote
 // code 4 pending.
 bool connectionDialogKeyPressed();
+
+// The main loop's rule for the connection dialog, once per pass: P or
+// remote code 4 saves and closes an open dialog, then the interface waits
+// 700 ms. The press that opened the dialog does not count: the key (or the
+// remote button) must be let go first, or a key held a little long would
+// open and close the dialog over and over. `armed` is the rule's memory.
+// Returns whether the dialog is to be closed now.
+bool dialogKeyCloses(bool dialogOpen, bool pressed, bool& armed);
+void connectionDialogKeyRule();
 
 // The key events the window receives feed noteWindowKey, latched until the
 // next tick: a key tapped between two ticks still counts (the global state

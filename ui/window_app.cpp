@@ -6,7 +6,6 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QScreen>
-#include <QThread>
 #include <QTimer>
 #include <cstdlib>
 
@@ -117,30 +116,12 @@ void wireHandlers() {
     gadgetLinks.openConnectionDialog = openConnectionDialog;
     gadgetLinks.openRecordingControl = openRecordingControl;
     gadgetLinks.autostartChanged = [](int on) { setAutostart(on, autostartName); };
-    gadgetLinks.dialogKeyRule = [] {
-        // P or remote code 4 saves and closes an open dialog. The press that
-        // opened it does not count: it must be let go first, or a key held a
-        // little long would open and close the dialog over and over. (The
-        // key is looked at only while the dialog is open: a look takes a
-        // latched press.)
-        static bool armed = false;
-        if (!connectionDialogIsOpen()) {
-            armed = false;
-            return;
-        }
-        const bool pressed = connectionDialogKeyPressed();
-        if (!pressed) {
-            armed = true;
-        } else if (armed) {
-            armed = false;
-            closeConnectionDialog(true);
-            QThread::msleep(700);
-        }
-    };
+    gadgetLinks.dialogKeyRule = connectionDialogKeyRule;
     windowKeyCommands.openConnectionDialog = openConnectionDialog;
     windowKeyCommands.connectionDialogOpen = connectionDialogIsOpen;
     windowKeyCommands.openRecordingControl = openRecordingControl;
     windowKeyCommands.openHelp = openHelpKey;
+    windowKeyCommands.closeConnectionDialog = [] { closeConnectionDialog(true); };
 }
 
 }  // namespace

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "app/state.h"
+#include "tests/support/pty.h"
 #include "devices/serial.h"
 #include "devices/serial_ports.h"
 #include "qt_app.h"
@@ -83,26 +84,7 @@ TEST(SerialPortNames, ProbePathsFollowTheDataPortMappingIntoTheFolder) {
 
 // ---- the probe against pseudo-terminals --------------------------------------
 
-struct Pty {
-    int master = -1;
-    int slave = -1;
-    std::string path;
-    Pty() {
-        char name[256] = {};
-        if (openpty(&master, &slave, name, nullptr, nullptr) == 0) path = name;
-        fcntl(master, F_SETFL, fcntl(master, F_GETFL) | O_NONBLOCK);
-    }
-    ~Pty() {
-        close(master);
-        close(slave);
-    }
-    // Bytes that reached the other end.
-    std::size_t pendingBytes() const {
-        int n = 0;
-        ioctl(master, FIONREAD, &n);
-        return static_cast<std::size_t>(n);
-    }
-};
+using test::Pty;
 
 class SerialProbe : public ::testing::Test {
 protected:

@@ -143,3 +143,41 @@ TEST_F(Program, AHungSoundServerNeverHoldsUpTheFrames) {
 }
 
 }  // namespace
+
+namespace {
+
+// The engine without a window speaks the chosen language: its notices come
+// from the language file, and a first start takes the locale's language.
+TEST_F(Program, NoticesComeInTheChosenLanguage) {
+    struct Case {
+        const char* settings;   // nullptr: no settings file (a first start)
+        const char* locale;
+        const char* notice;
+    } cases[] = {
+        {"Language = English\r\n", "uk_UA.UTF-8", "No device found"},
+        {"Language = Українська\r\n", "C", "Пристрій не знайдено"},
+        {"Language = Русский\r\n", "C", "Устройство не обнаружено"},
+        {nullptr, "C", "No device found"},
+        {nullptr, "be_BY.UTF-8", "Прылада не знойдзена"},
+    };
+    for (const Case& c : cases) {
+        fs::remove(settings());
+        fs::remove(log());
+        if (c.settings) writeSettings(c.settings);
+        std::vector<std::string> environment = env();
+        environment.push_back(std::string("LC_ALL=") + c.locale);
+        e2e::Child engine({lumivexor, "--headless", "--quiet", "--input", "silence.wav"}, environment, work, log());
+        const auto limit = e2e::Clock::now() + 10s;
+        while (e2e::readFile(log()).find(c.notice) == std::string::npos && e2e::Clock::now() < limit)
+            std::this_thread::sleep_for(50ms);
+        engine.signal(SIGTERM);
+        EXPECT_EQ(engine.wait(15s), 0);
+        EXPECT_NE(e2e::readFile(log()).find(c.notice), std::string::npos) << c.locale << "\n" << e2e::readFile(log());
+        if (!c.settings) {
+            const std::string saved = e2e::readFile(settings());
+            EXPECT_EQ(saved.find("Language = Русский"), std::string::npos) << saved;
+        }
+    }
+}
+
+}  // namespace

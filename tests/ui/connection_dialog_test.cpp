@@ -27,6 +27,7 @@
 
 #include "app/hooks.h"
 #include "app/state.h"
+#include "tests/support/pty.h"
 #include "devices/detection.h"
 #include "devices/hid_sim.h"
 #include "devices/serial.h"
@@ -40,27 +41,7 @@ namespace fs = std::filesystem;
 
 int saves = 0;
 
-struct Pty {
-    int master = -1;
-    int slave = -1;
-    std::string path;
-    Pty() {
-        char name[256] = {};
-        if (openpty(&master, &slave, name, nullptr, nullptr) == 0) path = name;
-        fcntl(master, F_SETFL, fcntl(master, F_GETFL) | O_NONBLOCK);
-    }
-    ~Pty() {
-        close(master);
-        close(slave);
-    }
-    // Bytes that reached the other end since the last call.
-    std::size_t takeBytes() const {
-        char buf[4096];
-        std::size_t total = 0;
-        for (ssize_t n; (n = read(master, buf, sizeof buf)) > 0;) total += static_cast<std::size_t>(n);
-        return total;
-    }
-};
+using test::Pty;
 
 class ConnectionDialog : public ::testing::Test {
 protected:

@@ -223,6 +223,23 @@ TEST_F(HotkeyWindow, DialogRuleOfTheMainLoop) {
     EXPECT_TRUE(connectionDialogKeyPressed());
 }
 
+// The press that opened the dialog must be let go before P closes it.
+TEST_F(HotkeyWindow, DialogKeyClosesOnlyAfterTheKeyWasLetGo) {
+    struct Pass {
+        bool open, pressed, closes;
+    };
+    const Pass passes[] = {
+        {false, true, false},   // the tick opened it with P still down
+        {true, true, false},    // still held: not yet
+        {true, false, false},   // let go: armed
+        {true, true, true},     // pressed again: closes
+        {false, true, false},   // closed; held on into the next opening
+        {true, true, false},
+    };
+    bool armed = false;
+    for (const Pass& p : passes) EXPECT_EQ(dialogKeyCloses(p.open, p.pressed, armed), p.closes);
+}
+
 // No X server behind the offscreen platform: the window's keys count.
 TEST_F(HotkeyWindow, WindowKeysFeedTheKeyState) {
     ASSERT_TRUE(watchWindowKeys());
