@@ -83,6 +83,7 @@ QImage remotePicture();               // display.cpp: 89
 QImage menuIcon(int number, int size);   // icons.cpp: 73..83
 QByteArray icoFile(const std::vector<QImage>& sizes);  // icons.cpp
 QImage splash(int season);            // splash.cpp: 0 winter .. 3 autumn
+QImage appIcon(int size);             // app_icon.cpp: the application icon, size x size
 
 // about_video.cpp: the frames of the About video, 320 x 240 at 25 per
 // second, handed one by one to `frame` (number from 0, picture).

@@ -6,6 +6,8 @@
 // Add `--preview /tmp` to also write the window as a user sees it.
 // `--about-frames FOLDER` writes only the frames of the About video there
 // (frame0000.png ...); tools/make_about_video.sh encodes them.
+// `--app-icon` writes only the application icon, in the sizes of the icon
+// theme: packaging/icons/NxN.png.
 //
 // Writes assets/images/NNN.png (and .ico for the menu icons 73, 74, 75, 78),
 // assets/splash/{winter,spring,summer,autumn}.png, Files/Cover/Panel1.png,
@@ -62,7 +64,7 @@ int main(int argc, char** argv)
     QGuiApplication app(argc, argv);
     const QStringList args = app.arguments();
     if (args.size() < 2 || args[1].startsWith("-")) {
-        std::fprintf(stderr, "usage: lv-make-artwork SOURCE_FOLDER [--preview FOLDER | --about-frames FOLDER]\n");
+        std::fprintf(stderr, "usage: lv-make-artwork SOURCE_FOLDER [--preview FOLDER | --about-frames FOLDER | --app-icon]\n");
         return 2;
     }
     root = args[1];
@@ -71,6 +73,12 @@ int main(int argc, char** argv)
     if (!art::loadFonts(root + "/assets/fonts")) {
         std::fprintf(stderr, "lv-make-artwork: fonts missing in %s/assets/fonts\n", qPrintable(root));
         return 1;
+    }
+
+    if (args.contains("--app-icon")) {
+        for (int s : {16, 22, 24, 32, 48, 64, 128, 256})
+            savePng(art::appIcon(s), QString("packaging/icons/%1x%1.png").arg(s));
+        return failures == 0 ? 0 : 1;
     }
 
     const QImage builtIn = art::panel(art::paletteBuiltIn());
