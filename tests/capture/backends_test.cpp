@@ -69,9 +69,10 @@ TEST(FileBackend, MonoAtAnotherRateIsConverted) {
     std::vector<short> got = readAll(b, s, 4400 * 4);
     b.close(s);
     ASSERT_EQ(got.size(), 8800u);
-    // Both channels carry the constant; the last frame may blend into the
-    // silence after the end.
-    for (size_t i = 0; i < 2 * 4408 && i < 8800 - 2; ++i) ASSERT_EQ(got[i], 1234) << i;
+    // Both channels carry the constant, once the converter's filter has
+    // settled from the file's sudden start, until it rings out at the end.
+    for (size_t i = 0; i < 8800; i += 2) ASSERT_EQ(got[i], got[i + 1]) << i;
+    for (size_t i = 2 * 100; i < 2 * 4300; ++i) ASSERT_NEAR(got[i], 1234, 12) << i;
     std::remove(path.c_str());
 }
 

@@ -1,12 +1,14 @@
-// The file back end on inputs that must not take the program down or hold
-// up its start: files whose header claims an absurd sample rate, silence
-// that goes on for hours after the end, and paths that are no regular file.
+// The file back end: other sample rates converted to ours, looping, and
+// inputs that must not take the program down or hold up its start (files
+// whose header claims an absurd sample rate, silence that goes on for hours
+// after the end, paths that are no regular file).
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <future>
@@ -15,6 +17,7 @@
 #include <vector>
 
 #include "analysis/audio_backend.h"
+#include "analysis/audio_file.h"
 #include "analysis/source_window.h"
 
 namespace {
@@ -93,61 +96,144 @@ TEST(FileSourceWindow, PositionStaysBoundedAfterTheEnd) {
     }
 }
 
-// A header that says 2 147 483 647 Hz: each output frame moves about 48 700
-// file frames on, so the silence after the end passes 2^31 frames within
-// the first second. The input stays silent and the reads go on.
-TEST(FileBackend, AbsurdRateStaysSilentAfterTheEnd) {
+// A header that says 2 147 483 647 Hz: no converter takes that down to
+// our rate, so the file is refused, with a reason a user can act on.
+TEST(FileBackend, AbsurdRateIsRefusedWithAReason) {
     const std::string path = tempPath("absurd_rate.wav");
     std::vector<int16_t> samples(2 * 3000);
     for (size_t i = 0; i < samples.size(); ++i) samples[i] = static_cast<int16_t>(1000 + i % 7);
     writeWavWithRate(path, 2147483647u, samples);
-    const lv::AudioBackend& b = lv::fileAudioBackend();
-    void* s = b.openCapture(systemFormat, -1, path);
-    ASSERT_NE(s, nullptr) << "libsndfile takes the header as it is";
-
-    // 1.5 s of output, paced in real time.
-    std::vector<int16_t> block(2 * 1024);
-    int64_t frames = 0;
-    size_t loud = 0;
-    while (frames < 66150) {
-        const int n = b.read(s, block.data(), 4096);
-        ASSERT_GT(n, 0) << "after " << frames << " frames";
-        ASSERT_EQ(n % 4, 0);
-        for (int i = 0; i < n / 2; ++i) loud += block[i] != 0;
-        frames += n / 4;
-    }
-    b.close(s);
-    EXPECT_EQ(loud, 2u) << "the first frame is the file's first, then nothing but silence";
+    EXPECT_EQ(lv::fileAudioBackend().openCapture(systemFormat, -1, path), nullptr);
+    std::string error;
+    EXPECT_FALSE(lv::checkAudioFile(path, 44100, &error));
+    EXPECT_NE(error.find("2147483647 Hz"), std::string::npos) << error;
     std::remove(path.c_str());
 }
 
-// A file at four times our rate: every fourth file frame, exactly, across
-// many chunks of the file.
-TEST(FileBackend, HigherRateTakesEveryFourthFrame) {
-    const std::string path = tempPath("rate176400.wav");
+// `seconds` of a sine at `hz` and `amplitude` (of full scale), both channels.
+std::vector<int16_t> sine(int rate, double hz, double seconds, double amplitude) {
     std::vector<int16_t> samples;
-    for (int i = 0; i < 20000; ++i) {
-        samples.push_back(static_cast<int16_t>(i - 10000));
-        samples.push_back(static_cast<int16_t>(10000 - i));
+    const int frames = static_cast<int>(rate * seconds);
+    for (int i = 0; i < frames; ++i) {
+        const auto v = static_cast<int16_t>(std::lround(amplitude * 32767.0 * std::sin(2 * M_PI * hz * i / rate)));
+        samples.push_back(v);
+        samples.push_back(v);
     }
-    writeWavWithRate(path, 176400, samples);
+    return samples;
+}
+
+// Reads `frames` output frames (left channel) through the file back end.
+std::vector<int16_t> play(const std::string& path, int frames) {
     const lv::AudioBackend& b = lv::fileAudioBackend();
     void* s = b.openCapture(systemFormat, -1, path);
-    ASSERT_NE(s, nullptr);
-    std::vector<int16_t> got;
+    if (!s) return {};
+    std::vector<int16_t> left;
     std::vector<int16_t> block(2 * 1024);
-    while (got.size() < 2 * 6000) {
+    while (static_cast<int>(left.size()) < frames) {
         const int n = b.read(s, block.data(), 1000 * 4);   // reads that straddle the file's chunks
-        ASSERT_GT(n, 0);
-        got.insert(got.end(), block.begin(), block.begin() + n / 2);
+        if (n <= 0) break;
+        for (int i = 0; i < n / 4; ++i) left.push_back(block[2 * i]);
     }
     b.close(s);
-    for (size_t k = 0; k < 5000; ++k) {
-        ASSERT_EQ(got[2 * k], samples[8 * k]) << k;
-        ASSERT_EQ(got[2 * k + 1], samples[8 * k + 1]) << k;
+    left.resize(static_cast<size_t>(frames));
+    return left;
+}
+
+int loudFrames(const std::vector<int16_t>& v, size_t from, size_t to) {
+    int n = 0;
+    for (size_t i = from; i < to && i < v.size(); ++i) n += std::abs(v[i]) > 300;
+    return n;
+}
+
+int signChanges(const std::vector<int16_t>& v, size_t from, size_t to) {
+    int n = 0;
+    for (size_t i = from + 1; i < to; ++i) n += (v[i - 1] < 0) != (v[i] < 0);
+    return n;
+}
+
+// A file at another rate plays at its own speed and pitch: half a second of
+// 441 Hz lasts half a second (22050 frames at our rate) and changes sign
+// 882 times a second.
+TEST(FileBackend, OtherRatesPlayAtTheirOwnSpeedAndPitch) {
+    for (int rate : {22050, 32000, 48000, 88200, 176400}) {
+        const std::string path = tempPath(("rate" + std::to_string(rate) + ".wav").c_str());
+        writeWavWithRate(path, static_cast<uint32_t>(rate), sine(rate, 441.0, 0.5, 0.5));
+        const std::vector<int16_t> got = play(path, 30000);
+        ASSERT_EQ(got.size(), 30000u) << rate;
+        size_t last = 0;
+        for (size_t i = 0; i < got.size(); ++i)
+            if (std::abs(got[i]) > 300) last = i;
+        EXPECT_NEAR(static_cast<double>(last), 22050.0, 100.0) << rate;
+        EXPECT_EQ(loudFrames(got, 23000, got.size()), 0) << rate << ": silence after the end";
+        EXPECT_NEAR(signChanges(got, 1000, 21050), 400, 3) << rate;   // 20000 frames of 441 Hz
+        std::remove(path.c_str());
     }
-    for (size_t k = 5000; k < 6000; ++k) ASSERT_EQ(got[2 * k], 0) << k;
+}
+
+// A tone above our band (30 kHz in a file at 88200 Hz) is filtered out on
+// the way down, not folded back into the band as a loud 14.1 kHz tone.
+TEST(FileBackend, HighsAboveOurBandAreFilteredNotFolded) {
+    const std::string path = tempPath("rate88200_30k.wav");
+    writeWavWithRate(path, 88200, sine(88200, 30000.0, 0.5, 0.5));
+    const std::vector<int16_t> got = play(path, 20000);
+    ASSERT_EQ(got.size(), 20000u);
+    double sum = 0;
+    for (size_t i = 2000; i < 18000; ++i) sum += double(got[i]) * got[i];
+    const double rms = std::sqrt(sum / 16000);
+    EXPECT_LT(rms, 0.01 * 0.5 * 32767 / std::sqrt(2.0));
     std::remove(path.c_str());
+}
+
+// With looping on, a file starts again at its end, at our rate or another;
+// off (the default), it goes silent.
+TEST(FileBackend, LoopStartsTheFileAgainAtItsEnd) {
+    for (int rate : {44100, 22050}) {
+        const std::string path = tempPath(("loop" + std::to_string(rate) + ".wav").c_str());
+        writeWavWithRate(path, static_cast<uint32_t>(rate), sine(rate, 441.0, 0.2, 0.5));
+        lv::setFileInputLoop(true);
+        const std::vector<int16_t> looped = play(path, 30000);
+        lv::setFileInputLoop(false);
+        EXPECT_GT(loudFrames(looped, 26000, 30000), 3000) << rate;
+        const std::vector<int16_t> once = play(path, 30000);
+        EXPECT_EQ(loudFrames(once, 26000, 30000), 0) << rate;
+        std::remove(path.c_str());
+    }
+}
+
+// What cannot be played is said before anything starts, with the reason.
+TEST(FileBackend, CheckSaysWhyAFileCannotBePlayed) {
+    const std::string good = tempPath("good.wav");
+    writeWavWithRate(good, 48000, sine(48000, 441.0, 0.1, 0.5));
+    const std::string empty = tempPath("empty.wav");
+    writeWavWithRate(empty, 44100, {});
+    const std::string text = tempPath("text.wav");
+    FILE* f = std::fopen(text.c_str(), "w");
+    ASSERT_NE(f, nullptr);
+    std::fputs("not a sound file at all\n", f);
+    std::fclose(f);
+    const std::string dir = tempPath("check.dir");
+    ASSERT_EQ(mkdir(dir.c_str(), 0700), 0);
+    struct Case {
+        std::string path;
+        const char* reason;   // a part of the message; null: playable
+    };
+    const Case cases[] = {
+        {good, nullptr},
+        {tempPath("missing.wav"), "No such file"},
+        {dir, "not a regular file"},
+        {"/dev/null", "not a regular file"},
+        {text, "no sound file"},
+        {empty, "no sound"},
+    };
+    for (const Case& c : cases) {
+        std::string error;
+        EXPECT_EQ(lv::checkAudioFile(c.path, 44100, &error), c.reason == nullptr) << c.path;
+        if (c.reason) {
+            EXPECT_NE(error.find(c.reason), std::string::npos) << c.path << ": " << error;
+        }
+    }
+    for (const std::string& p : {good, empty, text}) std::remove(p.c_str());
+    rmdir(dir.c_str());
 }
 
 // Paths that are no regular file are refused at once; a FIFO without a
