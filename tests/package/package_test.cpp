@@ -1,0 +1,243 @@
+// The Debian package as a user gets it: built from this build tree with
+// CPack, unpacked into a scratch root with dpkg-deb (as dpkg would install
+// it, without touching the machine), the program run from there, the scratch
+// root removed at the end.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tests/package/package_support.h"
+
+namespace fs = std::filesystem;
+using namespace lvpkg;
+
+namespace {
+
+class PackageTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        if (!haveProgram("dpkg-deb")) return;
+        char pattern[] = "/tmp/lv-package-XXXXXX";
+        if (!mkdtemp(pattern)) {
+            problem = "cannot make a scratch folder";
+            return;
+        }
+        scratch = pattern;
+        const Result made = run("cd " + scratch + " && " LV_CPACK " -G DEB --config " LV_BINARY_DIR
+                                "/CPackConfig.cmake -B " + scratch + "/out");
+        const Result found = run("ls " + scratch + "/out/lumivexor_*.deb");
+        if (made.status != 0 || found.status != 0) {
+            problem = "cpack failed:\n" + made.output;
+            return;
+        }
+        deb = lines(found.output).at(0);
+        root = scratch + "/root";
+        const Result unpacked = run("dpkg-deb -x " + deb + " " + root);
+        if (unpacked.status != 0) problem = "dpkg-deb -x failed:\n" + unpacked.output;
+        contents = run("dpkg-deb -c " + deb).output;
+    }
+    static void TearDownTestSuite() {
+        if (!scratch.empty()) fs::remove_all(scratch);
+    }
+    void SetUp() override {
+        if (!haveProgram("dpkg-deb")) GTEST_SKIP() << "dpkg-deb is not installed";
+        ASSERT_TRUE(problem.empty()) << problem;
+    }
+
+    static std::string field(const std::string& name) {
+        const Result r = run("dpkg-deb -f " + deb + " " + name);
+        return r.status == 0 ? lines(r.output).at(0) : std::string();
+    }
+    // The paths of the listing (./usr/bin/lumivexor -> usr/bin/lumivexor).
+    static std::vector<std::string> paths() {
+        std::vector<std::string> out;
+        for (const std::string& line : lines(contents)) {
+            const size_t dot = line.find(" ./");
+            if (dot != std::string::npos) out.push_back(line.substr(dot + 3));
+        }
+        return out;
+    }
+
+    static inline std::string scratch, deb, root, contents, problem;
+};
+
+TEST_F(PackageTest, ShipsEveryPartOfTheInstallLayout) {
+    std::vector<std::string> expected = {
+        "usr/bin/lumivexor",
+        "usr/bin/lumivexor-window",
+        "usr/share/lumivexor/sample.wav",
+        "usr/share/applications/lumivexor.desktop",
+        "usr/share/metainfo/lumivexor.metainfo.xml",
+        "usr/share/man/man1/lumivexor.1.gz",
+        "usr/lib/udev/rules.d/70-lumivexor.rules",
+        "usr/lib/systemd/user/lumivexor.service",
+    };
+    for (const char* size : {"16", "22", "24", "32", "48", "64", "128", "256"})
+        expected.push_back(std::string("usr/share/icons/hicolor/") + size + "x" + size + "/apps/lumivexor.png");
+    // Every shipped run-time file, byte for byte, where the program looks
+    // for it from bin/.
+    for (const auto& entry : fs::recursive_directory_iterator(LV_SOURCE_DIR "/Files")) {
+        if (!entry.is_regular_file()) continue;
+        const std::string relative = fs::relative(entry.path(), LV_SOURCE_DIR).string();
+        expected.push_back("usr/share/lumivexor/" + relative);
+        EXPECT_EQ(readFile(root + "/usr/bin/../share/lumivexor/" + relative), readFile(entry.path()))
+            << relative;
+    }
+    const std::vector<std::string> listed = paths();
+    for (const std::string& path : expected) {
+        EXPECT_NE(std::find(listed.begin(), listed.end(), path), listed.end()) << path;
+        EXPECT_TRUE(fs::is_regular_file(root + "/" + path)) << path;
+    }
+}
+
+TEST_F(PackageTest, OwnedByRootWithPlainModesAndOnlyUnderUsr) {
+    ASSERT_FALSE(contents.empty());
+    for (const std::string& line : lines(contents)) {
+        std::istringstream in(line);
+        std::string mode, owner, size, date, time, path;
+        in >> mode >> owner >> size >> date >> time >> path;
+        SCOPED_TRACE(line);
+        EXPECT_EQ(owner, "root/root");
+        EXPECT_TRUE(path == "./" || path.rfind("./usr/", 0) == 0);
+        EXPECT_NE(path.rfind("./usr/local/", 0), 0u);
+        if (mode[0] == 'd')
+            EXPECT_EQ(mode, "drwxr-xr-x");
+        else if (path.rfind("./usr/bin/", 0) == 0)
+            EXPECT_EQ(mode, "-rwxr-xr-x");
+        else
+            EXPECT_EQ(mode, "-rw-r--r--");
+    }
+}
+
+TEST_F(PackageTest, ControlNamesTheRunTimeDependencies) {
+    EXPECT_EQ(field("Package"), "lumivexor");
+    EXPECT_EQ(field("Version"), LV_VERSION);
+    EXPECT_EQ(field("Architecture"), lines(run("dpkg --print-architecture").output).at(0));
+    EXPECT_FALSE(field("Maintainer").empty());
+    const std::string depends = field("Depends");
+    for (const char* package : {"gstreamer1.0-plugins-base", "gstreamer1.0-plugins-good", "gstreamer1.0-plugins-bad",
+                                "gstreamer1.0-libav", "libqt6core6", "libqt6widgets6", "libqt6multimedia6",
+                                "libpulse0", "libhidapi-hidraw0", "libsndfile1"})
+        EXPECT_NE(depends.find(package), std::string::npos) << package << " not in: " << depends;
+    EXPECT_NE(field("Recommends").find("pavucontrol"), std::string::npos);
+    // The udev rules are reloaded on install, and only when udevadm is there.
+    const Result postinst = run("dpkg-deb -I " + deb + " postinst");
+    EXPECT_EQ(postinst.status, 0);
+    EXPECT_NE(postinst.output.find("command -v udevadm"), std::string::npos);
+}
+
+TEST_F(PackageTest, InstalledProgramRunsAndAnalysesTheSample) {
+    const std::string program = root + "/usr/bin/lumivexor";
+    const Result version = run(program + " --version");
+    EXPECT_EQ(version.status, 0);
+    EXPECT_EQ(version.output, "lumivexor " LV_VERSION "\n");
+
+    const Result analysed = run(program + " analyse " + root + "/usr/share/lumivexor/sample.wav");
+    ASSERT_EQ(analysed.status, 0) << analysed.output;
+    const std::vector<std::string> blocks = lines(analysed.output);
+    // Two seconds of 44100 Hz: 86 whole blocks of 1024 frames.
+    ASSERT_EQ(blocks.size(), 86u);
+    bool lit = false;
+    for (size_t i = 0; i < blocks.size(); ++i) {
+        std::istringstream in(blocks[i]);
+        std::vector<int> fields;
+        for (int v; in >> v;) fields.push_back(v);
+        ASSERT_EQ(fields.size(), 21u) << blocks[i];
+        EXPECT_EQ(fields[0], int(i + 1));
+        lit = lit || std::any_of(fields.begin() + 3, fields.end(), [](int v) { return v > 0; });
+    }
+    EXPECT_TRUE(lit) << "the sample music lights no channel";
+}
+
+TEST_F(PackageTest, DesktopEntryStartsThePerUserFolderWithOurIcon) {
+    const std::string entry = readFile(root + "/usr/share/applications/lumivexor.desktop");
+    ASSERT_EQ(lines(entry).at(0), "[Desktop Entry]");
+    const std::vector<std::pair<std::string, std::string>> fields = {
+        {"Type", "Application"}, {"Name", "Lumivexor"}, {"Exec", "lumivexor --user-dir"},
+        {"Icon", "lumivexor"}, {"Categories", "AudioVideo;Audio;"}, {"Terminal", "false"},
+    };
+    for (const auto& [key, value] : fields) EXPECT_EQ(iniValue(entry, key), value) << key;
+    EXPECT_FALSE(iniValue(entry, "Comment").empty());
+    EXPECT_FALSE(iniValue(entry, "Comment[ru]").empty());
+    EXPECT_TRUE(fs::is_regular_file(root + "/usr/bin/lumivexor"));
+    if (haveProgram("desktop-file-validate")) {
+        const Result valid = run("desktop-file-validate " + root + "/usr/share/applications/lumivexor.desktop");
+        EXPECT_EQ(valid.status, 0) << valid.output;
+    }
+}
+
+TEST_F(PackageTest, IconsArePngOfTheirSize) {
+    for (int size : {16, 22, 24, 32, 48, 64, 128, 256}) {
+        const std::string s = std::to_string(size);
+        const std::string png = readFile(root + "/usr/share/icons/hicolor/" + s + "x" + s + "/apps/lumivexor.png");
+        ASSERT_GE(png.size(), 24u) << size;
+        EXPECT_EQ(png.substr(1, 3), "PNG");
+        auto be32 = [&](size_t at) {
+            return (unsigned char)png[at] << 24 | (unsigned char)png[at + 1] << 16 | (unsigned char)png[at + 2] << 8 |
+                   (unsigned char)png[at + 3];
+        };
+        EXPECT_EQ(be32(16), size);
+        EXPECT_EQ(be32(20), size);
+    }
+}
+
+TEST_F(PackageTest, MetainfoDescribesTheDesktopApplication) {
+    const std::string path = root + "/usr/share/metainfo/lumivexor.metainfo.xml";
+    const std::string xml = readFile(path);
+    EXPECT_NE(xml.find("<component type=\"desktop-application\">"), std::string::npos);
+    EXPECT_NE(xml.find("<launchable type=\"desktop-id\">lumivexor.desktop</launchable>"), std::string::npos);
+    EXPECT_NE(xml.find("<release version=\"" LV_VERSION "\""), std::string::npos);
+    if (haveProgram("appstreamcli")) {
+        // Errors only: the plain id (no reverse domain) is a warning.
+        const Result valid = run("appstreamcli validate --no-net --no-color " + path);
+        for (const std::string& line : lines(valid.output)) EXPECT_NE(line.rfind("E:", 0), 0u) << line;
+    }
+}
+
+TEST_F(PackageTest, UdevRuleGivesTheSeatUserTheHidrawNodes) {
+    const std::string rules = readFile(root + "/usr/lib/udev/rules.d/70-lumivexor.rules");
+    for (const char* device : {"ATTRS{idVendor}==\"aaaa\", ATTRS{idProduct}==\"ef22\"",
+                               "ATTRS{idVendor}==\"1a2c\", ATTRS{idProduct}==\"1002\""})
+        EXPECT_NE(rules.find(std::string("SUBSYSTEM==\"hidraw\", ") + device + ", TAG+=\"uaccess\""),
+                  std::string::npos)
+            << device;
+    // uaccess is acted on by 73-seat-late.rules: ours must come first.
+    EXPECT_LT(std::string("70-lumivexor.rules"), std::string("73-seat-late.rules"));
+}
+
+TEST_F(PackageTest, UserServiceRunsTheEngineHeadlessInThePerUserFolder) {
+    const std::string unit = readFile(root + "/usr/lib/systemd/user/lumivexor.service");
+    EXPECT_EQ(iniValue(unit, "ExecStart"), "lumivexor --headless --quiet --user-dir");
+    EXPECT_EQ(iniValue(unit, "Restart"), "on-failure");
+    EXPECT_EQ(iniValue(unit, "WantedBy"), "default.target");
+    if (haveProgram("systemd-analyze")) {
+        // The program is looked up on systemd's fixed path; the unpacked
+        // tree is not on it, so only the unit's own syntax is checked.
+        const Result r = run("systemd-analyze verify --man=no " + root + "/usr/lib/systemd/user/lumivexor.service");
+        EXPECT_EQ(r.output.find("nknown"), std::string::npos) << r.output;
+    }
+}
+
+TEST_F(PackageTest, ManualPageCarriesTheUsage) {
+    const Result page = run("gzip -dc " + root + "/usr/share/man/man1/lumivexor.1.gz");
+    ASSERT_EQ(page.status, 0);
+    EXPECT_EQ(page.output.rfind(".TH LUMIVEXOR 1 ", 0), 0u);
+    EXPECT_EQ(page.output.find("@"), std::string::npos) << "a placeholder is left";
+    for (const char* option : {"\\-\\-headless", "\\-\\-user\\-dir", "\\-\\-input", "\\-\\-loop", "\\-\\-source",
+                               "\\-\\-serial", "\\-\\-mode", "\\-\\-brightness", "\\-\\-quiet",
+                               "\\-\\-list\\-sources", "analyse", "\\-\\-version"})
+        EXPECT_NE(page.output.find(option), std::string::npos) << option;
+    if (haveProgram("man")) {
+        const Result warnings = run("MANWIDTH=100 man --warnings -E UTF-8 -l " + root +
+                                    "/usr/share/man/man1/lumivexor.1.gz >/dev/null");
+        EXPECT_EQ(warnings.status, 0);
+        EXPECT_EQ(warnings.output, "");
+    }
+}
+
+}  // namespace
