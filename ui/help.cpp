@@ -45,8 +45,13 @@ std::atomic<bool> probeStarted{false};
 void carryOut(int request) {
     const std::string language = languageName.get();
     const bool viewer = viewerState.load() == 1;
-    const auto targets = request == keyRequest ? keyTargets(language, viewer)
-                                               : menuTargets(helpFolder(), language, viewer);
+    auto targets = request == keyRequest ? keyTargets(language, viewer) : menuTargets(helpFolder(), language, viewer);
+    // The key looks in the working folder; a folder without help of its own
+    // (the per-user folder, say) gets the program's.
+    if (request == keyRequest) {
+        const std::size_t own = targets.size();
+        for (std::size_t i = 0; i < own; ++i) targets.push_back(appFolder() + targets[i]);
+    }
     openFirst(targets, regularFile, helpOpener);
 }
 

@@ -168,6 +168,17 @@ TEST_F(HelpCommands, KeyOpensFromTheWorkingFolder) {
     EXPECT_EQ(opened, (std::vector<std::string>{"Files/Help/Help_Ру.html", "Files/Help/Help_En.html"}));
 }
 
+TEST_F(HelpCommands, KeyFallsBackToTheProgramsFolder) {
+    ship({"Help_En.html"});
+    help::viewerState = 0;
+    const std::string elsewhere = folder + "/work";
+    fs::create_directories(elsewhere);
+    fs::current_path(elsewhere);   // a working folder without Files/Help
+    languageName.set("English");
+    openHelpKey();
+    EXPECT_EQ(opened, std::vector<std::string>{folder + "/Files/Help/Help_En.html"});
+}
+
 // The viewer question goes to xdg-mime off the main thread; the help opens
 // once the answer is in. (The question is asked once per process, so this is
 // the only test that leaves viewerState unknown.)
