@@ -10,11 +10,36 @@
 #include <cstring>
 
 #include "analysis/audio_backend.h"
+#include "analysis/audio_notices.h"
 
 namespace lv {
 namespace {
 
+// The names the sound server knows us by. They never change, so that a
+// source chosen for our capture in a mixer (pavucontrol) is remembered by
+// the server and given to the next start.
 constexpr const char* clientName = "Lumivexor";
+constexpr const char* clientId = "lumivexor";
+constexpr const char* captureStreamName = "Sound for the lights";
+
+pa_context* newContext(pa_mainloop* loop) {
+    pa_proplist* props = pa_proplist_new();
+    pa_proplist_sets(props, PA_PROP_APPLICATION_NAME, clientName);
+    pa_proplist_sets(props, PA_PROP_APPLICATION_ID, clientId);
+    pa_proplist_sets(props, PA_PROP_APPLICATION_ICON_NAME, clientId);
+    pa_context* context = pa_context_new_with_proplist(pa_mainloop_get_api(loop), clientName, props);
+    pa_proplist_free(props);
+    return context;
+}
+
+std::string shownSource(const std::string& name) {
+    return name == "@DEFAULT_MONITOR@" ? std::string("the monitor of the default output") : "'" + name + "'";
+}
+
+void onMoved(pa_stream* stream, void*) {
+    const char* now = pa_stream_get_device_name(stream);
+    if (now) audioNotice(std::string("capturing from ") + now);
+}
 
 pa_sample_format_t sampleFormat(int bits) {
     switch (bits) {
@@ -70,7 +95,7 @@ void onSink(pa_context*, const pa_sink_info* info, int eol, void* data) {
 // most 3 s for the server.
 bool listDevices(bool sinks, DeviceList* list, std::string* error) {
     pa_mainloop* loop = pa_mainloop_new();
-    pa_context* context = pa_context_new(pa_mainloop_get_api(loop), clientName);
+    pa_context* context = newContext(loop);
     bool ok = false;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(3);
     auto expired = [&] { return std::chrono::steady_clock::now() > deadline; };
@@ -161,9 +186,16 @@ void* open(pa_stream_direction_t direction, const AudioFormat& format, int devic
     auto* p = new PulseStream;
     p->playback = playback;
     p->loop = pa_mainloop_new();
-    p->context = pa_context_new(pa_mainloop_get_api(p->loop), clientName);
-    if (!p->context || pa_context_connect(p->context, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0) {
+    p->context = newContext(p->loop);
+    auto serverAway = [&] {
+        if (!playback)
+            audioNotice(std::string("cannot reach the sound server (") +
+                        (p->context ? pa_strerror(pa_context_errno(p->context)) : "out of memory") +
+                        "); trying again every 2 s. Is PulseAudio or PipeWire running for this user?");
         closeStream(p);
+    };
+    if (!p->context || pa_context_connect(p->context, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0) {
+        serverAway();
         return nullptr;
     }
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(3);
@@ -173,7 +205,7 @@ void* open(pa_stream_direction_t direction, const AudioFormat& format, int devic
            iterate(p, 100000)) {
     }
     if (cs != PA_CONTEXT_READY) {
-        closeStream(p);
+        serverAway();
         return nullptr;
     }
     const pa_sample_spec spec{sampleFormat(format.bits), static_cast<uint32_t>(format.rate),
@@ -186,7 +218,8 @@ void* open(pa_stream_direction_t direction, const AudioFormat& format, int devic
     attr.prebuf = static_cast<uint32_t>(-1);
     attr.minreq = static_cast<uint32_t>(-1);
     attr.fragsize = playback ? static_cast<uint32_t>(-1) : block;   // one wake-up per block
-    p->stream = pa_stream_new(p->context, playback ? "playback" : "capture", &spec, nullptr);
+    p->stream = pa_stream_new(p->context, playback ? "playback" : captureStreamName, &spec, nullptr);
+    if (p->stream && !playback) pa_stream_set_moved_callback(p->stream, onMoved, nullptr);
     const char* dev = name.empty() ? nullptr : name.c_str();
     const auto flags = PA_STREAM_ADJUST_LATENCY;
     const int r = !p->stream ? -1
@@ -201,8 +234,16 @@ void* open(pa_stream_direction_t direction, const AudioFormat& format, int devic
            iterate(p, 100000)) {
     }
     if (ss != PA_STREAM_READY) {
+        if (!playback && pa_context_errno(p->context) == PA_ERR_NOENTITY)
+            audioNotice(name.empty() ? std::string("the sound server has no default source; trying again every 2 s")
+                                     : "there is no sound source " + shownSource(name) +
+                                           " (lumivexor --list-sources lists them); trying again every 2 s");
         closeStream(p);
         return nullptr;
+    }
+    if (!playback) {
+        const char* device = pa_stream_get_device_name(p->stream);
+        audioNotice(std::string("capturing from ") + (device ? device : name.empty() ? "the default source" : name.c_str()));
     }
     return p;
 }
