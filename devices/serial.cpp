@@ -17,6 +17,7 @@
 
 #include "app/state.h"
 #include "devices/encode.h"
+#include "devices/serial_report.h"
 
 namespace lv {
 
@@ -31,6 +32,12 @@ std::array<uint8_t, serialFrameBytes> heldFrame{};
 int heldFrom = 0;
 int heldBytes = 0;
 QSocketNotifier* heldNotifier = nullptr;
+
+// Tells whoever listens what happened to the port (after it happened).
+void tell(SerialEvent event, const std::string& name, const std::string& path, int error) {
+    if (serialReportHook) serialReportHook(SerialReport{event, name, path, error});
+}
+
 // The port last asked for, tried again while the line is away.
 std::string wantedName;
 bool wanted = false;
@@ -94,6 +101,7 @@ void dropPort() {
 void lineGone() {
     dropPort();
     serialPortChanged();
+    tell(SerialEvent::lost, wantedName, serialDevicePath(wantedName), 0);
 }
 
 // Writes bytes without blocking; the count taken (0 when the line is full),
@@ -152,23 +160,28 @@ bool openDataPort(const std::string& name) {
     dropPort();
     wanted = false;
     const std::string path = serialDevicePath(asked);
+    int error = EINVAL;
     if (!path.empty()) {
         wanted = true;
         wantedName = asked;
         const int fd = open(path.c_str(), O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+        error = fd >= 0 ? 0 : errno;
         if (fd >= 0) {
             // Another program (or another of us) holding the line makes the
             // open fail, as a busy port does.
-            if (flock(fd, LOCK_EX | LOCK_NB) == 0 && setLine(fd)) {
+            const bool mine = flock(fd, LOCK_EX | LOCK_NB) == 0;
+            if (mine && setLine(fd)) {
                 ioctl(fd, TIOCEXCL);
                 dataFd = fd;
                 serialOpen = 1;
             } else {
+                error = mine ? ENOTTY : EBUSY;
                 close(fd);
             }
         }
     }
     serialPortChanged();
+    tell(serialOpen.load() == 1 ? SerialEvent::opened : SerialEvent::failed, asked, path, error);
     return serialOpen.load() == 1;
 }
 
@@ -196,6 +209,8 @@ void serialTick() {
 }
 
 long long serialPendingBytes() { return heldBytes; }
+
+void (*serialReportHook)(const SerialReport& report) = nullptr;
 
 bool serialPortWanted() { return wanted; }
 
