@@ -1,12 +1,30 @@
 // lumivexor --headless and lumivexor --list-sources.
+#include <unistd.h>
+
+#include <climits>
 #include <cstdio>
 
+#include "analysis/audio_file.h"
 #include "analysis/capture.h"
 #include "app/commands.h"
 #include "app/headless_options.h"
 #include "app/headless_startup.h"
+#include "app/user_dir.h"
 
 namespace lv {
+
+namespace {
+
+// A relative path made absolute against the working folder of the start,
+// before the program moves to the per-user folder.
+std::string absolute(const std::string& path) {
+    if (path.empty() || path[0] == '/') return path;
+    char here[PATH_MAX];
+    if (!getcwd(here, sizeof here)) return path;
+    return std::string(here) + "/" + path;
+}
+
+}  // namespace
 
 int runHeadless(const Args& args) {
     HeadlessOptions options;
@@ -15,6 +33,17 @@ int runHeadless(const Args& args) {
         std::fprintf(stderr, "lumivexor: %s (see lumivexor --help)\n", error.c_str());
         return 2;
     }
+    const bool file = options.hasInput && options.input != "-";
+    if (file && !checkAudioFile(options.input, 44100, &error)) {
+        std::fprintf(stderr, "lumivexor: cannot play '%s': %s\n", options.input.c_str(), error.c_str());
+        return 1;
+    }
+    if (file && options.userDir) options.input = absolute(options.input);
+    if (options.userDir && !enterUserFolder(&error)) {
+        std::fprintf(stderr, "lumivexor: %s\n", error.c_str());
+        return 1;
+    }
+    setFileInputLoop(options.loop);
     runEngine(options);
 }
 

@@ -10,13 +10,29 @@ namespace lv {
 struct HeadlessOptions {
     bool hasInput = false;   // --input given
     std::string input;       // audio file, or "-" for raw s16le stereo 44100 Hz on stdin
-    std::string source;      // --source: sound-server source name
+    bool loop = false;       // --loop: the file starts again at its end
+    std::string source;      // --source: sound-server source name ("monitor": the default output's)
     bool quiet = false;      // --quiet: no terminal preview
+    bool userDir = false;    // --user-dir: work in the per-user folder
+    std::string serial;      // --serial PORT: "Connect", and "RSenabled" = 1
+    int mode = -1;           // --mode N (0..29); -1 not given
+    int brightness = -1;     // --brightness PERCENT (0..100); -1 not given
 };
 
-// Parses `lumivexor [--headless] [--input FILE|-] [--source NAME] [--quiet]`
-// (also --input=FILE, --source=NAME). False with a message in error for an
-// unknown option, a missing value, or --input together with --source.
+// Parses `lumivexor [--headless] [--input FILE|-] [--loop] [--source NAME]
+// [--serial PORT] [--mode N] [--brightness PERCENT] [--quiet] [--user-dir]`
+// (the options with a value also as --name=VALUE). False with a message in
+// error for an unknown option, a missing or bad value, --input together with
+// --source, or --loop without an input file.
 bool parseHeadlessOptions(const Args& args, HeadlessOptions* options, std::string* error);
+
+// The source name the sound server is asked for: "monitor" is the monitor
+// of the default output; any other name is itself; empty the default source.
+std::string serverSourceName(const std::string& option);
+
+// The right knob's angle that gives this overall brightness, in percent of
+// full (the knob's right stop, 100 degrees): 0 is the left stop (170
+// degrees), and the knob's sweep runs from there through 360/0 to 100.
+float knobAngleForBrightness(int percent);
 
 }  // namespace lv

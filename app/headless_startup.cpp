@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QTimer>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <thread>
 
@@ -15,12 +16,16 @@
 #include "app/headless_cpu.h"
 #include "app/headless_instance.h"
 #include "app/headless_keys.h"
+#include "app/headless_notices.h"
+#include "app/headless_settings_watch.h"
 #include "app/headless_signals.h"
 #include "app/headless_terminal.h"
 #include "app/hooks.h"
 #include "app/language.h"
+#include "app/parameters.h"
 #include "app/settings.h"
 #include "app/state.h"
+#include "app/user_dir.h"
 #include "devices/detection.h"
 #include "devices/hid.h"
 #include "devices/output.h"
@@ -39,7 +44,7 @@ constexpr uint32_t nameColour = 0x00B4FF;   // RGB(0, 180, 255)
 // thread), or from a file or standard input.
 void startCapture(const HeadlessOptions& options) {
     if (!options.hasInput) {
-        startServerCapture(options.source.c_str());
+        startServerCapture(serverSourceName(options.source).c_str());
         return;
     }
     prepareCapture();
@@ -47,8 +52,29 @@ void startCapture(const HeadlessOptions& options) {
         useAudioBackend(stdinAudioBackend());
     else
         useAudioBackend(fileAudioBackend(), options.input);
-    if (startAudio(2, 0, storeSampleBlock) != audioOk)
-        reportError("lumivexor", "cannot read sound from '" + options.input + "'; running without sound");
+    if (startAudio(2, 0, storeSampleBlock) != audioOk) {
+        reportError("lumivexor", "cannot read sound from '" + options.input + "'");
+        finishPreview();
+        std::_Exit(1);
+    }
+}
+
+// The settings the command line sets, as if set in the window, saved at
+// once so that the file says what is in use.
+void applyOptions(const HeadlessOptions& options) {
+    if (!options.serial.empty()) {
+        portName.set(options.serial);
+        serialEnabled.store(1);
+    }
+    if (options.mode >= 0) {
+        currentMode.store(static_cast<uint8_t>(options.mode));
+        loadModeSliders();
+    }
+    if (options.brightness >= 0) {
+        knobAngleRight = knobAngleForBrightness(options.brightness);
+        recomputeKnobParameters();
+    }
+    if (!options.serial.empty() || options.mode >= 0 || options.brightness >= 0) saveSettings(settingsFile);
 }
 
 // What the window's main loop does when the effects start or end: the
@@ -69,18 +95,29 @@ void runEngine(const HeadlessOptions& options) {
     installExitSignals();   // first: a stop during start-up still exits 0
     keepThreadsOnOneCpu();  // before any thread starts: they all inherit it
     hidBind();
-    if (!acquireInstanceLock(instanceLockPath())) std::_Exit(0);
+    const std::string lock = instanceLockPath();
+    if (!acquireInstanceLock(lock)) {
+        std::fprintf(stderr,
+                     "lumivexor: already running (another copy holds %s); this copy exits. Stop the "
+                     "other copy first (the user service: systemctl --user stop lumivexor)\n",
+                     lock.c_str());
+        std::_Exit(0);
+    }
 
     const char* term = std::getenv("TERM");
     const bool preview = !options.quiet && isatty(STDOUT_FILENO) && term && std::string(term) != "dumb";
     installTerminalHooks(preview);
+    installEngineNotices();
     readSettings(settingsFile);
     chooseFirstStartLanguage(settingsFile);
+    applyOptions(options);
+    settingsFileKnown(settingsFile);
     loadLanguageTexts(languageName.get() + ".lng");
     exitSignalsSaveFromNow();
 
     startCapture(options);
 
+    useShippedEffectFileWhenMissing();
     buildEffectList();
     selectEffectItem(effectName.get());
     notify(noDeviceText.get(), noticeOrange);
@@ -101,6 +138,7 @@ void runEngine(const HeadlessOptions& options) {
     QObject::connect(&detectionTimer, &QTimer::timeout, [] {
         detectionTick();
         watchEffects();
+        settingsWatchTick();
         if (keepRunning.load() == 0) endHere();   // an exit command has saved already
     });
     detectionTimer.start(500);
@@ -114,6 +152,7 @@ void runEngine(const HeadlessOptions& options) {
     startSerialService(&app);   // 24 ms frames while sending, re-opens a lost port
 
     watchExitSignals(&app, [] {
+        rereadSettingsIfChanged();   // the user's edit of the last moment is what gets saved
         exitApplication(true, finishPreview);
     });
     app.exec();

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "app/commands.h"
+#include "app/user_dir.h"
 
 namespace {
 
@@ -18,10 +19,19 @@ const char* const usageText =
     "  lumivexor                        start: the window where there is a display\n"
     "                                   (DISPLAY or WAYLAND_DISPLAY set), otherwise\n"
     "                                   the headless engine\n"
+    "  lumivexor --user-dir             the same, in the per-user folder\n"
+    "                                   ($XDG_CONFIG_HOME/lumivexor, by default\n"
+    "                                   ~/.config/lumivexor; made on first use)\n"
     "  lumivexor --headless [options]   run the engine without the window\n"
     "      --input FILE|-               read sound from an audio file, or raw\n"
     "                                   s16le stereo 44100 Hz from standard input\n"
-    "      --source NAME                capture from this sound-server source\n"
+    "      --loop                       play the --input file over and over\n"
+    "      --source NAME|monitor        capture from this sound-server source;\n"
+    "                                   monitor: what the default output plays\n"
+    "      --serial PORT                send frames to this serial port (saved)\n"
+    "      --mode N                     display mode 0..29 (saved)\n"
+    "      --brightness PERCENT         overall brightness 0..100 (saved)\n"
+    "      --user-dir                   work in the per-user folder\n"
     "      --quiet                      no terminal preview\n"
     "  lumivexor --list-sources         list the capture sources\n"
     "  lumivexor analyse FILE [--settings PATH]\n"
@@ -37,9 +47,10 @@ bool haveDisplay() {
     return false;
 }
 
-// The window program beside this executable; returns only when it cannot
-// be started.
+// The window program beside this executable, with no arguments; returns
+// only when it cannot be started.
 void startWindow(char** argv) {
+    char* plain[] = {argv[0], nullptr};
     char self[4096];
     const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
     if (n <= 0) return;
@@ -47,7 +58,7 @@ void startWindow(char** argv) {
     std::string path(self);
     path.resize(path.rfind('/') + 1);
     path += "lumivexor-window";
-    execv(path.c_str(), argv);
+    execv(path.c_str(), plain);
     std::fprintf(stderr, "lumivexor: cannot start the window (%s: %s); running headless\n", path.c_str(),
                  std::strerror(errno));
 }
@@ -56,6 +67,14 @@ void startWindow(char** argv) {
 
 int main(int argc, char** argv) {
     if (argc == 1 && haveDisplay()) startWindow(argv);
+    if (argc == 2 && std::strcmp(argv[1], "--user-dir") == 0 && haveDisplay()) {
+        std::string error;
+        if (!lv::enterUserFolder(&error)) {
+            std::fprintf(stderr, "lumivexor: %s\n", error.c_str());
+            return 1;
+        }
+        startWindow(argv);
+    }
     lv::Args args(argv + 1, argv + argc);
     if (!args.empty()) {
         const std::string& first = args[0];

@@ -175,6 +175,10 @@ int PulseDaemon::recordStreams() const {
 FrameCollector::FrameCollector() {
     char name[256] = {};
     if (openpty(&master_, &slave_, name, nullptr, nullptr) != 0) return;
+    // Programs started later must not hold the terminal open: the line
+    // hangs up when the collector goes.
+    fcntl(master_, F_SETFD, FD_CLOEXEC);
+    fcntl(slave_, F_SETFD, FD_CLOEXEC);
     slavePath_ = name;
     termios t{};
     tcgetattr(slave_, &t);

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <fstream>
@@ -180,11 +181,14 @@ TEST(HeadlessEngine, MusicPausesEffectsServerRestartAndExit) {
         for (const Frame& f : serial.frames()) ASSERT_EQ(f.tail, 0);
     }
 
-    // A second copy ends at once and silently, leaving the first alone.
+    // A second copy ends at once, saying only that one is already running,
+    // and leaves the first alone.
     {
         e2e::Child second({lumivexor, "--headless", "--quiet"}, env, work, dir + "/second.log");
         EXPECT_EQ(second.wait(10s), 0);
-        EXPECT_EQ(readFile(dir + "/second.log"), "");
+        const std::string said = readFile(dir + "/second.log");
+        EXPECT_EQ(said.rfind("lumivexor: already running", 0), 0u) << said;
+        EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
         EXPECT_TRUE(engine.running());
     }
 

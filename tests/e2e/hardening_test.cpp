@@ -104,7 +104,10 @@ TEST_F(Program, AFileSizeLimitFailsTheSaveNotTheProgram) {
 }
 
 TEST_F(Program, AFailedEffectLoadKeepsTheChosenEffect) {
-    // No effect file; silence brings the effects, which cannot load.
+    // An effect file that cannot be read (a folder in its place: without
+    // any, the shipped file would be read); silence brings the effects,
+    // which cannot load.
+    fs::create_directory(work + "/effect.sdu");
     writeSettings("Effect = Running 1LED\r\n");
     EXPECT_EQ(runFor(4000ms, "silence.wav"), 0) << e2e::readFile(log());
     EXPECT_NE(e2e::readFile(settings()).find("\r\nEffect = Running 1LED\r\n"), std::string::npos) << e2e::readFile(settings());

@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -12,6 +13,7 @@
 #include "app/headless_instance.h"
 #include "app/headless_options.h"
 #include "app/headless_terminal.h"
+#include "app/knob_math.h"
 #include "app/terminal_out.h"
 
 namespace {
@@ -42,17 +44,70 @@ TEST(HeadlessOptions, AcceptedForms) {
     }
 }
 
+// The options that set what the window would set, and the per-user folder.
+TEST(HeadlessOptions, SettingsAndFolderOptions) {
+    struct Case {
+        lv::Args args;
+        std::string serial;
+        int mode, brightness;
+        bool loop, userDir;
+    };
+    const Case cases[] = {
+        {{"--headless"}, "", -1, -1, false, false},
+        {{"--serial", "ttyUSB0", "--mode", "0", "--brightness", "100"}, "ttyUSB0", 0, 100, false, false},
+        {{"--serial=COM3", "--mode=29", "--brightness=0"}, "COM3", 29, 0, false, false},
+        {{"--headless", "--input", "a.wav", "--loop", "--user-dir"}, "", -1, -1, true, true},
+        {{"--user-dir", "--quiet"}, "", -1, -1, false, true},
+    };
+    for (const Case& c : cases) {
+        lv::HeadlessOptions o;
+        std::string error;
+        ASSERT_TRUE(lv::parseHeadlessOptions(c.args, &o, &error)) << error;
+        EXPECT_EQ(o.serial, c.serial);
+        EXPECT_EQ(o.mode, c.mode);
+        EXPECT_EQ(o.brightness, c.brightness);
+        EXPECT_EQ(o.loop, c.loop);
+        EXPECT_EQ(o.userDir, c.userDir);
+    }
+}
+
 TEST(HeadlessOptions, RejectedForms) {
     const lv::Args cases[] = {
         {"--loud"}, {"--headless", "extra"}, {"--input"}, {"--input="}, {"--source"},
         {"--quiet=1"}, {"--input", "a.wav", "--source", "x"}, {"--headless", "--headless"},
+        {"--mode", "30"}, {"--mode", "-1"}, {"--mode", "1x"}, {"--mode", ""}, {"--mode"},
+        {"--brightness", "101"}, {"--brightness", "50%"}, {"--brightness", "-5"}, {"--serial"},
+        {"--serial="}, {"--loop"}, {"--input", "-", "--loop"}, {"--user-dir=x"}, {"--loop=1"},
     };
     for (const lv::Args& args : cases) {
         lv::HeadlessOptions o;
         std::string error;
-        EXPECT_FALSE(lv::parseHeadlessOptions(args, &o, &error)) << args[0];
+        EXPECT_FALSE(lv::parseHeadlessOptions(args, &o, &error)) << ::testing::PrintToString(args);
         EXPECT_FALSE(error.empty());
     }
+}
+
+TEST(HeadlessOptions, MonitorMeansTheDefaultOutputsMonitor) {
+    EXPECT_EQ(lv::serverSourceName("monitor"), "@DEFAULT_MONITOR@");
+    EXPECT_EQ(lv::serverSourceName("lvsink.monitor"), "lvsink.monitor");
+    EXPECT_EQ(lv::serverSourceName(""), "");
+}
+
+// --brightness P turns the right knob to where the overall brightness is P
+// percent of full (knob value 64 of 64, its right stop); the angle lies in
+// the knob's sweep (170 through 360/0 to 100, never in the dead zone) and
+// reads back from the settings as the same angle.
+TEST(HeadlessOptions, BrightnessPercentGivesThatBrightness) {
+    for (int percent = 0; percent <= 100; ++percent) {
+        const float angle = lv::knobAngleForBrightness(percent);
+        EXPECT_FALSE(angle > 100.0f && angle < 170.0f) << percent;
+        EXPECT_TRUE(angle >= 0.0f && angle < 360.0f) << percent;
+        EXPECT_EQ(lv::savedKnobAngle(angle), angle) << percent;
+        const int value = lv::knobValue(angle, lv::rightKnobMin, lv::rightKnobMax);
+        EXPECT_EQ(value, static_cast<int>(std::lround(percent * 0.64))) << percent;
+    }
+    EXPECT_EQ(lv::knobAngleForBrightness(0), 170.0f);
+    EXPECT_NEAR(lv::knobAngleForBrightness(100), 100.0f, 0.5f);
 }
 
 TEST(InstanceLock, HeldUntilTheHolderEnds) {
