@@ -120,8 +120,11 @@ std::string execArgument(const std::string& path) {
 
 std::string stringValue(const std::string& path) { return representable(path) ? escapeString(path) : std::string(); }
 
+// The entry starts the program as the desktop entry does: the lumivexor
+// launcher beside the running program, in the per-user folder.
 std::string entryText(const std::string& programPath, const std::string& name) {
-    const std::string exec = execArgument(programPath);
+    std::string exec = execArgument(programPath);
+    if (!exec.empty()) exec += " --user-dir";
     if (exec.empty() || !usableName(name)) return {};
     return "[Desktop Entry]\n"
            "Type=Application\n"
@@ -149,7 +152,8 @@ bool setEntry(int on, const std::string& name) {
     if (folder.empty()) return false;
     const std::string file = folder + name + ".desktop";
     if (on != 1) return unlink(file.c_str()) == 0 || errno == ENOENT;
-    const std::string text = entryText(applicationPath(), name);
+    const std::string running = applicationPath();
+    const std::string text = entryText(running.substr(0, running.rfind('/') + 1) + "lumivexor", name);
     if (text.empty() || !makeFolders(folder)) return false;
     std::string error;
     return replaceFileContent(file, text, &error);

@@ -166,7 +166,7 @@ TEST(AutostartEntryText, HasTheKeysOfAnAutostartEntry) {
     EXPECT_EQ(text.rfind("[Desktop Entry]\n", 0), 0u);
     EXPECT_EQ(keyOf(text, "Type"), "Application");
     EXPECT_EQ(keyOf(text, "Name"), "Lumivexor");
-    EXPECT_EQ(keyOf(text, "Exec"), "\"/opt/a b/lumivexor\"");
+    EXPECT_EQ(keyOf(text, "Exec"), "\"/opt/a b/lumivexor\" --user-dir");
     EXPECT_EQ(keyOf(text, "TryExec"), "/opt/a b/lumivexor");
     EXPECT_EQ(keyOf(text, "X-GNOME-Autostart-enabled"), "true");
     EXPECT_EQ(keyOf(text, "Terminal"), "false");
@@ -217,12 +217,16 @@ protected:
     std::string entry;
 };
 
-TEST_F(AutostartEntry, OnWritesAnEntryThatRunsThisProgramAndOffRemovesIt) {
+TEST_F(AutostartEntry, OnWritesAnEntryThatRunsTheLauncherAndOffRemovesIt) {
     setAutostart(1, "Lumivexor");
     ASSERT_TRUE(fs::is_regular_file(entry));
     EXPECT_EQ(folderListing(), std::vector<std::string>{"Lumivexor.desktop"});  // no temporary left
     const std::string text = readAll(entry);
-    EXPECT_EQ(decodeExec(keyOf(text, "Exec")), std::vector<std::string>{applicationPath()});
+    // The launcher beside this program, in the per-user folder, as the
+    // desktop entry starts it.
+    const std::string self = applicationPath();
+    const std::string launcher = self.substr(0, self.rfind('/') + 1) + "lumivexor";
+    EXPECT_EQ(decodeExec(keyOf(text, "Exec")), (std::vector<std::string>{launcher, "--user-dir"}));
     EXPECT_EQ(keyOf(text, "Name"), "Lumivexor");
 
     setAutostart(1, "Lumivexor");  // again: replaced, still one file
@@ -243,7 +247,7 @@ TEST_F(AutostartEntry, OffWithoutAnEntryDoesNothing) {
     EXPECT_FALSE(fs::exists(config));  // no folders made either
 }
 
-TEST_F(AutostartEntry, RunsExactlyTheProgramFromAFolderWithOddCharacters) {
+TEST_F(AutostartEntry, RunsTheLauncherBesideTheProgramFromAFolderWithOddCharacters) {
     const std::string odd = scratch + "/odd \"lights\" $HOME 100% `id` \\ 'q' Цвет";
     ASSERT_TRUE(fs::create_directories(odd));
     std::string copy = odd + "/test program";
@@ -260,10 +264,10 @@ TEST_F(AutostartEntry, RunsExactlyTheProgramFromAFolderWithOddCharacters) {
 
     const std::string text = readAll(entry);
     const std::vector<std::string> args = decodeExec(keyOf(text, "Exec"));
-    ASSERT_EQ(args, std::vector<std::string>{copy});
+    ASSERT_EQ(args, (std::vector<std::string>{odd + "/lumivexor", "--user-dir"}));
     std::string tryExec;
     ASSERT_TRUE(unescapeString(keyOf(text, "TryExec"), &tryExec));
-    EXPECT_EQ(tryExec, copy);
+    EXPECT_EQ(tryExec, odd + "/lumivexor");
 }
 
 // Places where the entry cannot be written or removed; root may write
