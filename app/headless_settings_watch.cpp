@@ -50,13 +50,13 @@ void readAgain() {
     readSettings(watchedPath);
     known = stampOf(watchedPath);
     pending = known;
+    reportError("lumivexor", watchedPath + " was changed: its settings are in use now");
     if (languageName.get() != language) loadLanguageTexts(languageName.get() + ".lng");
     serialSettingsChanged();
     if (effectName.get() != effect) {
         selectEffectItem(effectName.get());
         loadEffect(effectName.get(), true);
     }
-    reportError("lumivexor", watchedPath + " was changed: its settings are in use now");
 }
 
 // A file that is gone or cannot be read is left alone: the values in use

@@ -10,3 +10,4 @@ add_dependencies(cli_e2e_test lumivexor)
 lv_add_test(cli_test
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/cli_test.cpp ${PROJECT_SOURCE_DIR}/app/headless_notices.cpp
   LIBS lv_engine)
+add_dependencies(cli_e2e_test lumivexor-window)

@@ -221,6 +221,28 @@ TEST_F(Cli, TheUserFolderIsMadeOnFirstUseAndNeverOverwritten) {
     EXPECT_EQ(fs::read_symlink(folder + "/Files/Cover"), folder + "/nowhere");
 }
 
+// With a display, `lumivexor --user-dir` moves to the per-user folder and
+// starts the window there (Qt's offscreen platform stands in for the
+// display): the same process becomes the window program, working in that
+// folder.
+TEST_F(Cli, WithADisplayTheWindowStartsInTheUserFolder) {
+    const std::string folder = scratch.path() + "/config/lumivexor";
+    std::vector<std::string> e = env();
+    e.push_back("DISPLAY=:lv-none");
+    e.push_back("QT_QPA_PLATFORM=offscreen");
+    e2e::Child window({lumivexor, "--user-dir"}, e, work, log());
+    const std::string proc = "/proc/" + std::to_string(window.pid());
+    auto inFolder = [&] {
+        std::error_code ec;
+        return e2e::readFile(proc + "/comm").rfind("lumivexor-wind", 0) == 0 &&
+               fs::read_symlink(proc + "/cwd", ec) == folder;
+    };
+    EXPECT_TRUE(waitUntil(inFolder, 15s)) << output();
+    EXPECT_TRUE(fs::is_regular_file(folder + "/effect.sdu"));
+    EXPECT_EQ(stop(window), 0) << output();
+    EXPECT_FALSE(fs::exists(settings())) << "nothing written where it was started";
+}
+
 // In a folder without an effect file the shipped one is read (not copied).
 TEST_F(Cli, WithoutAnEffectFileTheShippedOneIsRead) {
     e2e::Child engine = start();
