@@ -44,7 +44,7 @@ constexpr uint32_t nameColour = 0x00B4FF;   // RGB(0, 180, 255)
 // thread), or from a file or standard input.
 void startCapture(const HeadlessOptions& options) {
     if (!options.hasInput) {
-        startServerCapture(serverSourceName(options.source).c_str());
+        startServerCapture(serverSourceName(captureSource.get()).c_str());   // --source is in it already
         return;
     }
     prepareCapture();
@@ -74,7 +74,9 @@ void applyOptions(const HeadlessOptions& options) {
         knobAngleRight = knobAngleForBrightness(options.brightness);
         recomputeKnobParameters();
     }
-    if (!options.serial.empty() || options.mode >= 0 || options.brightness >= 0) saveSettings(settingsFile);
+    if (!options.source.empty()) captureSource.set(options.source);
+    if (!options.serial.empty() || options.mode >= 0 || options.brightness >= 0 || !options.source.empty())
+        saveSettings(settingsFile);
 }
 
 // What the window's main loop does when the effects start or end: the

@@ -112,6 +112,7 @@ bool readSettings(const std::string& path) {
     languageName.set(r.text("Language", "Русский"));
     portName.set(r.text("Connect", "COM1"));
     serialEnabled = r.integer("RSenabled", 0);
+    captureSource.set(r.text("Source", ""));
 
     // The knobs take the saved angles as a new knob does, dead zone included.
     knobAngleLeft = savedKnobAngle(r.real("KnobL", 180.0));
@@ -153,6 +154,7 @@ std::string settingsText() {
     num("WindowHeight", windowHeight);
     num("RSenabled", serialEnabled.load());
     line("Connect", portName.get());
+    if (!captureSource.get().empty()) line("Source", captureSource.get());
     line("Effect", loadedEffectName.get());
     num("Mode", currentMode.load());
     line("KnobL", knobText(knobAngleLeft));

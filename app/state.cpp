@@ -60,6 +60,7 @@ std::atomic<int> tipsOn{0};
 SharedText effectName{"Running 1LED"};
 SharedText loadedEffectName{"Running 1LED"};
 SharedText effectFileName{"effect.sdu"};
+SharedText captureSource;
 double skinCount = 1;
 std::array<std::string, maxSkins + 1> skinColours;
 std::array<std::string, modeCount + 1> modeSliderPositions;
@@ -167,6 +168,7 @@ void resetState() {
     effectName.set("Running 1LED");
     loadedEffectName.set("Running 1LED");
     effectFileName.set("effect.sdu");
+    captureSource.set("");
     skinCount = 1;
     for (auto& s : skinColours) s = "255,255,255";
     for (auto& s : modeSliderPositions) s = defaultModeSliders;

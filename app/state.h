@@ -104,6 +104,9 @@ extern std::atomic<int> tipsOn;
 extern SharedText effectName;               // chosen light effect
 extern SharedText loadedEffectName;         // effect last handed to the loader (saved)
 extern SharedText effectFileName;           // "effect.sdu"
+// The sound-server source the headless engine captures from ("Source";
+// empty: the default source). Saved only when set.
+extern SharedText captureSource;
 extern double skinCount;                    // number of extra skins (main thread)
 constexpr int maxSkins = 100;
 extern std::array<std::string, maxSkins + 1> skinColours;        // 1..skinCount used

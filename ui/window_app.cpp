@@ -7,6 +7,7 @@
 #include <QMessageBox>
 #include <QScreen>
 #include <QTimer>
+#include <cstdio>
 #include <cstdlib>
 
 #include "app/autostart.h"
@@ -18,6 +19,7 @@
 #include "app/settings.h"
 #include "app/state.h"
 #include "app/system_tools.h"
+#include "app/user_dir.h"
 #include "app/ui_texts.h"
 #include "devices/detection.h"
 #include "devices/hid.h"
@@ -129,7 +131,10 @@ void wireHandlers() {
 void runWindow(int argc, char** argv) {
     installExitSignals();   // a stop during start-up still exits 0
     hidBind();
-    if (!acquireInstanceLock(instanceLockPath())) std::_Exit(0);   // a copy runs already
+    if (!acquireInstanceLock(instanceLockPath())) {   // a copy runs already: this one ends at once
+        std::fprintf(stderr, "lumivexor: already running; this copy exits\n");
+        std::_Exit(0);
+    }
 
     static QApplication app(argc, argv);
     QApplication::setQuitOnLastWindowClosed(false);
@@ -144,6 +149,7 @@ void runWindow(int argc, char** argv) {
 
     readSettings(settingsFile);
     chooseFirstStartLanguage(settingsFile);
+    useShippedEffectFileWhenMissing();
     exitSignalsSaveFromNow();
     const QSize screen = virtualScreen();
     clampWindowPosition(windowX, windowY, screen.width(), screen.height());

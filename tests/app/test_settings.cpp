@@ -73,7 +73,9 @@ TEST_F(SettingsFile, RoundTripKeepsEveryValue) {
     paramSliderPos[13] = 63;
     modeSliderPositions[7] = "1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16,17,18";
     tipsOn = 1;
+    captureSource.set("monitor");
     ASSERT_TRUE(saveSettings(path));
+    EXPECT_NE(read().find("\r\nConnect = ttyUSB0\r\nSource = monitor\r\n"), std::string::npos);
     resetState();
     ASSERT_TRUE(readSettings(path));
     EXPECT_EQ(windowX, -5);
@@ -92,6 +94,7 @@ TEST_F(SettingsFile, RoundTripKeepsEveryValue) {
     EXPECT_EQ(expansion, 4.9375f);
     EXPECT_EQ(modeSliderPositions[7], "1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16,17,18");
     EXPECT_EQ(tipsOn, 1);
+    EXPECT_EQ(captureSource.get(), "monitor");   // only the engine without a window uses it
 }
 
 TEST_F(SettingsFile, ReadingRules) {
