@@ -1,12 +1,14 @@
 #!/usr/bin/python3
 """Writes the language files that ship with Lumivexor into Files/Language:
-English.lng, Українська.lng and Беларуская.lng.
+Русский.lng, English.lng, Українська.lng and Беларуская.lng.
 
 Run from the source tree: /usr/bin/python3 tools/make_languages.py
 
 Each row of the tables below is one key with the program's built-in Russian
-text (for the reviewer; it is not written) and its English, Ukrainian and
-Belarusian texts. The files are UTF-8 with the byte-order mark and CR LF line
+text and its English, Ukrainian and Belarusian texts. Русский.lng carries
+the built-in texts (so that Russian can be chosen again in the language
+menu), with names for the skins and for the two modes whose built-in names
+are the same. The files are UTF-8 with the byte-order mark and CR LF line
 ends: a comment header, then one "key = value" line per key, no groups.
 
 Panel labels are drawn in one line at 12 pixels and cut off at the edge of
@@ -20,6 +22,7 @@ import re
 
 LANGUAGES = [
     # file name, English name of the language
+    ("Русский", "Russian"),
     ("English", "English"),
     ("Українська", "Ukrainian"),
     ("Беларуская", "Belarusian"),
@@ -196,12 +199,22 @@ def symbols(text):
     return re.sub(r"[^\W\d_]|[\s-]", "", text)
 
 
+# Where the Russian file says more than the built-in text.
+RUSSIAN_FILE = {
+    "skinmark_1": "Кобальт",
+    "skinmark_2": "Серебро",
+    "mark_29": "Автозапуск при входе в систему",
+}
+
+
 def sections():
     """(comment, [(key, text per language)]) in file order."""
     def rows(table):
-        return [(row[0], row[-3:]) for row in table]
+        return [(row[0], (RUSSIAN_FILE.get(row[0], row[1]),) + tuple(row[-3:])) for row in table]
 
-    modes = [("modemark_%d" % m, row[1:]) for m, row in enumerate(MODES)]
+    # The first column of a mode row is the Russian name (modes 10 and 11
+    # told apart, which the built-in names are not).
+    modes = [("modemark_%d" % m, tuple(row)) for m, row in enumerate(MODES)]
     return [
         ("Menu", rows(MENU)),
         ("Display modes: menu items and notices", modes),
@@ -218,7 +231,7 @@ def check():
         for text in row[1:]:
             assert symbols(text) == symbols(row[0]), (m, text)
     for i in range(len(LANGUAGES)):
-        names = [row[1 + i] for row in MODES]
+        names = [row[i] for row in MODES]
         assert len(names) == len(set(names)), "two modes share a name"
     for _, rows in sections():
         for key, texts in rows:

@@ -25,6 +25,7 @@ struct ShippedFile {
 };
 
 const ShippedFile shippedFiles[] = {
+    {"Русский.lng", "Russian"},
     {"English.lng", "English"},
     {"Українська.lng", "Ukrainian"},
     {"Беларуская.lng", "Belarusian"},
