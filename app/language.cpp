@@ -52,8 +52,13 @@ LanguageFile readLanguageFile(const std::string& path) {
     LanguageFile file;
     const FileRead bytes = readRegularFile(path, maxLanguageBytes);
     if (bytes.status != FileReadStatus::ok) return file;
+    return languageFileOfBytes(bytes.bytes);
+}
+
+LanguageFile languageFileOfBytes(std::string_view bytes) {
+    LanguageFile file;
     file.read = true;
-    file.pairs = parseKeyValues(decodeKeyValueText(bytes.bytes));
+    file.pairs = parseKeyValues(decodeKeyValueText(bytes));
     return file;
 }
 

@@ -11,6 +11,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "app/keyvalue.h"
@@ -25,6 +26,8 @@ struct LanguageFile {
 
 // Reads the language file at path (a regular file, at most 1 MiB).
 LanguageFile readLanguageFile(const std::string& path);
+// The same for the bytes of a file that could be read.
+LanguageFile languageFileOfBytes(std::string_view bytes);
 
 // The text of key, or builtIn when the file has no such key.
 std::string languageText(const LanguageFile& file, const std::string& key, const std::string& builtIn);

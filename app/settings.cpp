@@ -78,8 +78,6 @@ void clampWindowPosition(int& x, int& y, int screenWidth, int screenHeight) {
 
 bool readSettings(const std::string& path) {
     const FileRead file = readRegularFile(path, maxSettingsBytes);
-    Reader r;
-    if (file.status == FileReadStatus::ok) r.pairs = parseKeyValues(decodeKeyValueText(file.bytes));
     if (file.status == FileReadStatus::unreadable) {
         unreadablePath = path;
         report("cannot read " + path + " (" + std::strerror(file.error) +
@@ -87,6 +85,13 @@ bool readSettings(const std::string& path) {
     } else if (unreadablePath == path) {
         unreadablePath.clear();
     }
+    readSettingsBytes(file.status == FileReadStatus::ok ? std::string_view(file.bytes) : std::string_view());
+    return file.status == FileReadStatus::ok;
+}
+
+void readSettingsBytes(std::string_view bytes) {
+    Reader r;
+    r.pairs = parseKeyValues(decodeKeyValueText(bytes));
 
     windowX = r.integer("WindowX", 354);
     windowY = r.integer("WindowY", 237);
@@ -132,10 +137,7 @@ bool readSettings(const std::string& path) {
         paramSliderPos[i] = clampInt(r.integer("Pos_x_" + std::to_string(firstParamSlider + i), 0), 0, 63);
 
     recomputeAllParameters();
-    return file.status == FileReadStatus::ok;
 }
-
-namespace {
 
 std::string settingsText() {
     std::ostringstream out;
@@ -170,8 +172,6 @@ std::string settingsText() {
     for (int n = 1; n <= roundedSkinCount(); ++n) line("skincolor_" + std::to_string(n), skinColours[n]);
     return out.str();
 }
-
-}  // namespace
 
 bool saveSettings(const std::string& path) {
     if (!unreadablePath.empty() && unreadablePath == path) return false;   // said at start

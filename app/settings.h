@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 namespace lv {
 
@@ -13,6 +14,14 @@ namespace lv {
 // is never saved over afterwards. Saved knob angles are taken as the knobs
 // take them (savedKnobAngle). Returns false when the file could not be read.
 bool readSettings(const std::string& path = "settings.ini");
+
+// What readSettings does with the bytes of a file it could read (empty
+// bytes: the defaults), without the file: every key into the shared values,
+// then all control-panel parameters derived.
+void readSettingsBytes(std::string_view bytes);
+
+// The text saveSettings writes (UTF-8 with its byte-order mark, CR LF).
+std::string settingsText();
 
 // Writes every key anew. The file is written beside the old one (beside the
 // file a link points to) under a temporary name and renamed over it once
