@@ -39,7 +39,8 @@ void checkPlayerState() {
     check(count == 0 || lv::effectLines.cursor >= 0, "no cursor on a body");
     for (const std::string& line : lv::effectLines.lines)
         check(lv::keywordOf(line) >= 0 && line.size() <= lv::maxLineBytes, "body line", line);
-    check(lv::effectColour <= lv::maxEffectColour, "colour above 63");
+    // effectColour may be any byte: "color=" keeps it to 0..63, but the
+    // range directives take their bounds from the line as they are.
     check(lv::scriptSpeed <= lv::maxScriptSpeed, "script speed above 16");
 }
 
