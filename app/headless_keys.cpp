@@ -47,9 +47,7 @@ void exitCommand() {
 }
 
 void stepMode(int direction) {
-    int mode = currentMode.load() + direction;
-    if (mode < 0) mode = modeCount - 1;
-    if (mode >= modeCount) mode = 0;
+    const int mode = steppedMode(currentMode.load(), direction);
     currentMode.store(static_cast<uint8_t>(mode));
     loadModeSliders();
     const int slot = firstModeNameSlot + mode;
@@ -58,10 +56,7 @@ void stepMode(int direction) {
 }
 
 void modeButton(int direction) {
-    if (effectsActive.load() == 1)
-        effectStepRequest.store(direction < 0 ? 2 : 1);
-    else
-        stepMode(direction);
+    if (!requestEffectStep(direction)) stepMode(direction);
 }
 
 void battery() { frameTail = batteryTail; }

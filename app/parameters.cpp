@@ -58,6 +58,19 @@ void recomputeKnobParameters() {
     masterBrightness = static_cast<float>(knobValue(knobAngleRight, rightKnobMin, rightKnobMax)) / 64.0f;
 }
 
+bool requestEffectStep(int direction) {
+    if (effectsActive.load() != 1) return false;
+    effectStepRequest.store(direction < 0 ? 2 : 1);
+    return true;
+}
+
+int steppedMode(int mode, int direction) {
+    mode += direction;
+    if (mode < 0) return modeCount - 1;
+    if (mode >= modeCount) return 0;
+    return mode;
+}
+
 void loadModeSliders() {
     const std::string& text = modeSliderPositions[sliderMode()];
     size_t pos = 0;

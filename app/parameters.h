@@ -23,6 +23,13 @@ void recomputeKnobParameters();
 // from modeSliderPositions[currentMode] into channelSliderPos and recomputes
 // the gains; storeModeSliders writes them back.
 void loadModeSliders();
+
+// The "<" / ">" rule: while effects play, ask the effect player for the
+// previous (direction -1) or next effect and return true; otherwise false
+// (the caller steps the display mode).
+bool requestEffectStep(int direction);
+// The display mode one step from mode, wrapping within 0..29.
+int steppedMode(int mode, int direction);
 void storeModeSliders();
 void resetChannelSliders();
 

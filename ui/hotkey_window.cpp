@@ -9,6 +9,7 @@
 
 #include "app/hooks.h"
 #include "app/settings.h"
+#include "app/parameters.h"
 #include "app/state.h"
 #include "devices/keystate.h"
 #include "ui/image_button.h"
@@ -65,10 +66,7 @@ void modeButtonDown(int direction) {
         b->setPicture(image(direction < 0 ? previousPressed : nextPressed));
         paintNow(b->face());
     }
-    if (effectsActive.load() == 1)
-        effectStepRequest.store(direction < 0 ? 2 : 1);
-    else
-        stepMode(direction);
+    if (!requestEffectStep(direction)) stepMode(direction);
 }
 
 void modeButtonUp(int direction) {
@@ -113,11 +111,6 @@ void autostart() {
 
 void resetSliders() { ui::resetChannelSliders(); }
 
-void trayAndMinimise() {
-    toTray();
-    if (QWidget* w = window(0)) w->setWindowState(w->windowState() | Qt::WindowMinimized);
-}
-
 bool minimised() {
     const QWidget* w = window(0);
     return w && (w->isMinimized() || !w->isVisible());
@@ -143,7 +136,7 @@ HotkeyActions makeActions() {
     a.toggleTips = tips;
     a.toggleAutostart = autostart;
     a.resetChannelSliders = resetSliders;
-    a.toTray = trayAndMinimise;
+    a.toTray = toTrayMinimised;
     a.restoreFromTray = restoreFromTray;
     a.openHelp = help;
     a.minimised = minimised;

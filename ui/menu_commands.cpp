@@ -52,11 +52,6 @@ void chooseMode(int id) {
     showName(QString::fromStdString(uiTexts[firstModeNameSlot + currentMode.load()]));
 }
 
-void toTrayMinimised() {
-    toTray();
-    if (QWidget* w = window(0)) w->setWindowState(w->windowState() | Qt::WindowMinimized);
-}
-
 }  // namespace
 
 void chooseLanguage(int id) {

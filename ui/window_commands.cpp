@@ -40,20 +40,14 @@ void powerButton() {
     exitFromWindow(true);
 }
 
-void modeButton(int gadget, int direction) {
-    if (effectsActive.load() == 1)
-        effectStepRequest.store(direction < 0 ? 2 : 1);
-    else
-        stepMode(direction);
-    (void)gadget;
+void modeButton(int direction) {
+    if (!requestEffectStep(direction)) stepMode(direction);
 }
 
 }  // namespace
 
 void stepMode(int direction) {
-    int mode = currentMode.load() + direction;
-    if (mode < 0) mode = modeCount - 1;
-    if (mode >= modeCount) mode = 0;
+    const int mode = steppedMode(currentMode.load(), direction);
     currentMode.store(static_cast<uint8_t>(mode));
     lv::loadModeSliders();
     ui::loadModeSliders();
@@ -73,6 +67,11 @@ void toTray() {
     }
     w->hide();
     showTrayIcon();
+}
+
+void toTrayMinimised() {
+    toTray();
+    if (QWidget* w = window(0)) w->setWindowState(w->windowState() | Qt::WindowMinimized);
 }
 
 void restoreFromTray() {
@@ -144,8 +143,8 @@ void handleGadgetEvent(const GadgetEvent& e) {
         autostartOn.store(toggleState(18) == 1 ? 1 : 0);
         if (gadgetLinks.autostartChanged) gadgetLinks.autostartChanged(autostartOn.load());
         break;
-    case 95: modeButton(95, -1); break;
-    case 96: modeButton(96, +1); break;
+    case 95: modeButton(-1); break;
+    case 96: modeButton(+1); break;
     case 97: ui::resetChannelSliders(); break;
     default: break;
     }

@@ -17,6 +17,8 @@ void stepMode(int direction);
 // Hide the main window to the tray, and back.
 void toTray();
 void restoreFromTray();
+// To the tray, the window's state set to minimised (menu item 2, F8).
+void toTrayMinimised();
 
 // The window's state as the settings save it: position, height, toggles.
 void captureWindowState();
