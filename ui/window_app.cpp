@@ -11,11 +11,13 @@
 #include <cstdlib>
 
 #include "app/autostart.h"
+#include "app/display_probe.h"
 #include "app/engine_start.h"
 #include "app/headless_instance.h"
 #include "app/headless_signals.h"
 #include "app/language.h"
 #include "app/parameters.h"
+#include "app/safe_text.h"
 #include "app/settings.h"
 #include "app/state.h"
 #include "app/system_tools.h"
@@ -126,17 +128,39 @@ void wireHandlers() {
     windowKeyCommands.closeConnectionDialog = [] { closeConnectionDialog(true); };
 }
 
+// The message handler while Qt sets up its platform: a fatal message ends
+// the program with code 1 and the reason; the others go to standard error.
+void failedPlatformSetUp(QtMsgType type, const QMessageLogContext&, const QString& message) {
+    if (type != QtFatalMsg) {
+        sayOnStderr("lumivexor-window", message.toStdString());
+        return;
+    }
+    sayOnStderr("lumivexor-window", "the window cannot open (" + message.toStdString() +
+                                        "). Check the display, or run the engine without it: lumivexor --headless");
+    std::_Exit(1);
+}
+
 }  // namespace
 
 void runWindow(int argc, char** argv) {
-    installExitSignals();   // a stop during start-up still exits 0
+    installExitSignals();   // first: a stop during start-up still exits 0
+    std::string noDisplay;
+    if (!windowCanOpenHere(&noDisplay)) {
+        sayOnStderr("lumivexor-window", noDisplay + ", so the window cannot open. Start it on the desktop, or run "
+                                                    "the engine without it: lumivexor --headless");
+        std::_Exit(1);
+    }
     hidBind();
     if (!acquireInstanceLock(instanceLockPath())) {   // a copy runs already: this one ends at once
         std::fprintf(stderr, "lumivexor: already running; this copy exits\n");
         std::_Exit(0);
     }
 
+    // Qt ends the program (abort) when its display goes away between the
+    // check and the connection: said in words, with exit code 1, instead.
+    qInstallMessageHandler(failedPlatformSetUp);
     static QApplication app(argc, argv);
+    qInstallMessageHandler(nullptr);
     QApplication::setQuitOnLastWindowClosed(false);
     showSplash();
 
