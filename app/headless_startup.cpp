@@ -23,6 +23,7 @@
 #include "app/hooks.h"
 #include "app/language.h"
 #include "app/parameters.h"
+#include "app/safe_text.h"
 #include "app/settings.h"
 #include "app/state.h"
 #include "app/user_dir.h"
@@ -99,10 +100,9 @@ void runEngine(const HeadlessOptions& options) {
     hidBind();
     const std::string lock = instanceLockPath();
     if (!acquireInstanceLock(lock)) {
-        std::fprintf(stderr,
-                     "lumivexor: already running (another copy holds %s); this copy exits. Stop the "
-                     "other copy first (the user service: systemctl --user stop lumivexor)\n",
-                     lock.c_str());
+        sayOnStderr("lumivexor", "already running (another copy holds " + lock +
+                                     "); this copy exits. Stop the other copy first (the user service: "
+                                     "systemctl --user stop lumivexor)");
         std::_Exit(0);
     }
 
@@ -153,10 +153,7 @@ void runEngine(const HeadlessOptions& options) {
     openDataPort(portName.get());
     startSerialService(&app);   // 24 ms frames while sending, re-opens a lost port
 
-    watchExitSignals(&app, [] {
-        rereadSettingsIfChanged();   // the user's edit of the last moment is what gets saved
-        exitApplication(true, finishPreview);
-    });
+    watchExitSignals(&app, [] { exitApplication(true, finishPreview); });
     app.exec();
     endHere();
 }

@@ -55,7 +55,7 @@ void exitCommand() {
     togglePowerLight();
     paintNow(gadget(6));
     captureWindowState();
-    saveSettings("settings.ini");
+    saveSettingsAtExit("settings.ini");
     appRunning.store(0);
 }
 
