@@ -9,6 +9,10 @@
 #   <prefix>/share/man/man1/lumivexor.1.gz
 #   <prefix>/lib/udev/rules.d/70-lumivexor.rules
 #   <prefix>/lib/systemd/user/lumivexor.service
+#   <prefix>/share/doc/lumivexor/             README.md, LICENSE (ours, MIT),
+#                                             copyright (every file's licence,
+#                                             Debian's machine-readable form),
+#                                             OFL-Play.txt, OFL-Jura.txt (fonts)
 #
 # `scripts/package` builds the .deb (CPack, prefix /usr).
 include(GNUInstallDirs)
@@ -53,7 +57,9 @@ install(FILES ${lv_out}/lumivexor.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATAD
 install(FILES ${lv_out}/lumivexor.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 install(FILES ${lv_pkg}/70-lumivexor.rules DESTINATION lib/udev/rules.d)
 install(FILES ${lv_pkg}/lumivexor.service DESTINATION lib/systemd/user)
-install(FILES ${PROJECT_SOURCE_DIR}/README.md DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/lumivexor)
+install(FILES ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/LICENSE ${lv_pkg}/copyright
+              ${PROJECT_SOURCE_DIR}/assets/fonts/OFL-Play.txt ${PROJECT_SOURCE_DIR}/assets/fonts/OFL-Jura.txt
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/lumivexor)
 
 # The Debian package.
 set(CPACK_GENERATOR DEB)
