@@ -10,6 +10,7 @@
 // that runs on it, and ends with the line "ours/fftw = x.xx".
 #include <benchmark/benchmark.h>
 #include <fftw3.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
@@ -89,6 +90,8 @@ BENCHMARK(fftwForward)->ComputeStatistics("min", fastest);
 // of its fastest repetition, or of its only run.
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
+    // Colours on a terminal only, not into a file or a pipe.
+    RatioReporter() : ConsoleReporter(isatty(STDOUT_FILENO) ? OO_ColorTabular : OO_Tabular) {}
     std::map<std::string, double> ns;    // real time per iteration
     std::map<std::string, double> cpu;   // CPU time per iteration
     void ReportRuns(const std::vector<Run>& runs) override {
