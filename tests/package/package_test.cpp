@@ -75,6 +75,8 @@ TEST_F(PackageTest, ShipsEveryPartOfTheInstallLayout) {
         "usr/share/applications/lumivexor.desktop",
         "usr/share/metainfo/lumivexor.metainfo.xml",
         "usr/share/man/man1/lumivexor.1.gz",
+        "usr/share/man/man1/lumivexor-window.1.gz",
+        "usr/share/doc/lumivexor/changelog.gz",
         "usr/lib/udev/rules.d/70-lumivexor.rules",
         "usr/lib/systemd/user/lumivexor.service",
     };
@@ -190,6 +192,27 @@ TEST_F(PackageTest, ShipsTheLicencesOfOurCodeAndOfTheFonts) {
         if (name.rfind("OFL-", 0) == 0) {
             EXPECT_TRUE(fs::is_regular_file(doc + name)) << name;
         }
+    }
+}
+
+// Rebuilding gives the same bytes: no compressed file carries the time it
+// was made. Debian's package checker, where installed, finds nothing.
+TEST_F(PackageTest, ReproducibleAndCleanForThePackageChecker) {
+    int compressed = 0;
+    for (const std::string& path : paths()) {
+        if (path.size() < 3 || path.compare(path.size() - 3, 3, ".gz") != 0) continue;
+        ++compressed;
+        const std::string gz = readFile(root + "/" + path);
+        ASSERT_GE(gz.size(), 10u) << path;
+        EXPECT_EQ(gz.substr(0, 2), "\x1f\x8b") << path;
+        EXPECT_EQ(gz.substr(4, 4), std::string(4, '\0')) << path << " has a time stamp";
+        EXPECT_EQ(gz[3] & 0x08, 0) << path << " carries a file name";
+    }
+    EXPECT_GE(compressed, 3);
+    if (haveProgram("lintian")) {
+        const Result checked = run("lintian --tag-display-limit 0 " + deb);
+        for (const std::string& line : lines(checked.output))
+            EXPECT_TRUE(line.rfind("E: ", 0) != 0 && line.rfind("W: ", 0) != 0) << line;
     }
 }
 
