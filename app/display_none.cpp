@@ -7,8 +7,9 @@ namespace lv {
 namespace {
 
 bool noX(const std::string&) { return false; }
+void nothing() {}
 
-constexpr DisplayBackend noBackend{noX};
+constexpr DisplayBackend noBackend{noX, nothing};
 
 }  // namespace
 

@@ -31,10 +31,15 @@ bool windowCanOpen(const DisplayEnvironment& env, bool (*xAnswers)(const std::st
 // windowCanOpen with this environment and the real probes.
 bool windowCanOpenHere(std::string* reason);
 
-// The X display probe of this build (libX11 where found: XOpenDisplay, then
-// closed again; without libX11 no X display answers).
+// The X display probe of this build (libX11 where found; without it no X
+// display answers). An X server resets itself when its last client goes,
+// and refuses connections for that moment: the probe tries for about a
+// second before it counts a display as not answering, and keeps the
+// connection that answered open until release, so that the server has a
+// client while the window connects (call release once it has).
 struct DisplayBackend {
     bool (*xAnswers)(const std::string& display);
+    void (*release)();
 };
 const DisplayBackend& platformDisplay();
 

@@ -63,6 +63,7 @@ void startWindow(char** argv) {
     std::string path(self);
     path.resize(path.rfind('/') + 1);
     path += "lumivexor-window";
+    lv::platformDisplay().release();
     execv(path.c_str(), plain);
     lv::sayOnStderr("lumivexor", "cannot start the window (" + path + ": " + std::strerror(errno) +
                                      "); running headless");

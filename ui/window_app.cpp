@@ -161,6 +161,7 @@ void runWindow(int argc, char** argv) {
     qInstallMessageHandler(failedPlatformSetUp);
     static QApplication app(argc, argv);
     qInstallMessageHandler(nullptr);
+    platformDisplay().release();   // Qt has its own connection now
     QApplication::setQuitOnLastWindowClosed(false);
     showSplash();
 

@@ -143,7 +143,11 @@ TEST_F(Cli, ASerialPortLostAndBackIsSaidOnceEach) {
     fs::create_symlink(lightsAt->slavePath(), link);
     e2e::Child engine = start({"--serial", link});
     ASSERT_TRUE(waitUntil([&] { return lightsAt->count() > 10; }, 15s)) << output();
-    lightsAt.reset();   // hang-up
+    // Unplugged: the name leads nowhere (never to a pseudo-terminal number
+    // that another test takes up meanwhile), and the line hangs up.
+    fs::remove(link);
+    fs::create_symlink(work + "/unplugged", link);
+    lightsAt.reset();
     EXPECT_TRUE(logSays("serial port " + link + " went away")) << output();
     std::this_thread::sleep_for(2500ms);   // a failed retry in between says nothing new
     lightsAt = std::make_unique<e2e::FrameCollector>();
