@@ -19,12 +19,16 @@
 // Each needs its stage's twiddles laid out for it (see fourier.cpp).
 #pragma once
 
+#include <cstddef>
 #include <cstring>
 #include <type_traits>
 
 #include "app/state.h"
 
 namespace lv::fourier_detail {
+
+// The caller's array is read and written as floats, re and im in turn.
+static_assert(sizeof(Complex) == 2 * sizeof(float) && offsetof(Complex, im) == sizeof(float));
 
 // Eight lanes. The AVX2 build holds them in Vec8, one AVX register. The
 // baseline build runs each kernel twice, on Half<0> (lanes 0..3) and then
@@ -237,7 +241,7 @@ inline void transposeStore(float* o, V v0, V v1, V v2, V v3) {
 // order too, in runs of n1.
 template <class V>
 inline void firstStage8(const Complex* x, const SplitOut& out, int n1, const float* w) {
-    const float* in = &x[0].re;
+    const float* in = reinterpret_cast<const float*>(x);   // read by memcpy only
     for (int p0 = 0; p0 < n1; p0 += 8) {
         const float* a = in + 2 * p0;
         const float* b = a + 2 * n1;
@@ -312,7 +316,7 @@ inline void radix4Split8(const SplitIn& in, const SplitOut& out, int n1, int s, 
 // split buffers into the interleaved array x, each part times scale.
 template <class V>
 inline void lastStage8(const SplitIn& in, Complex* x, int s, float scale) {
-    float* o = &x[0].re;
+    float* o = reinterpret_cast<float*>(x);   // written by memcpy only
     const V k = splat8<V>(scale);
     for (int q = 0; q < s; q += 8) {
         const Quad8<V> y = butterfly8(load8<V>(in.r + q), load8<V>(in.i + q), load8<V>(in.r + s + q),
