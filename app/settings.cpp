@@ -96,9 +96,9 @@ void clampWindowPosition(int& x, int& y, int screenWidth, int screenHeight) {
 
 namespace {
 
-// The file's bytes as one version of it: the stamp before and after the
-// read agree (a file changed while it was read keeps the stamp from before,
-// which no longer matches, so it is not saved over until read again).
+// The file's bytes and the version they belong to. The version is taken
+// before the read: a file changed while it was read no longer matches it,
+// so it is not saved over until it has been read again.
 FileRead readVersion(const std::string& path, FileVersion* stamp) {
     FileRead file;
     std::string why;
@@ -242,6 +242,8 @@ bool saveSettings(const std::string& path) {
     return false;
 }
 
+void (*interfaceStateAtExit)() = nullptr;
+
 bool saveSettingsAtExit(const std::string& path) {
     if (!unreadablePath.empty() && unreadablePath == path) return false;   // said at start
     if (knownPath != path) return saveSettings(path);   // never read: nothing to compare with
@@ -261,6 +263,7 @@ bool saveSettingsAtExit(const std::string& path) {
         if (file.status != FileReadStatus::ok) return false;   // gone strange meanwhile: left alone
         if (!(fileVersion(path) == *settled && stamp == *settled)) continue;   // changed again while read
         readSettingsBytes(file.bytes);
+        if (interfaceStateAtExit) interfaceStateAtExit();
         remember(path, *settled);
         return saveSettings(path);
     }

@@ -47,6 +47,11 @@ bool saveSettings(const std::string& path = "settings.ini");
 // most.
 bool saveSettingsAtExit(const std::string& path = "settings.ini");
 
+// What the interface puts into the settings after an edit was read again at
+// exit and before the save: the window's own position, height and toggles
+// (null: nothing).
+extern void (*interfaceStateAtExit)();
+
 // The version of the file whose settings are in use (as read or last
 // saved); for a path not read, what is there now.
 FileVersion settingsStampInUse(const std::string& path);

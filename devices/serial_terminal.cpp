@@ -97,7 +97,9 @@ TerminalFacts terminalFacts(int fd) {
         access(("/sys/dev/char/" + std::to_string(f.major) + ":" + std::to_string(f.minor) + "/device").c_str(), F_OK) ==
         0;
     f.systemConsole = onConsole(st.st_rdev);
-    f.session = someonesTerminal(st.st_rdev);
+    // The look through every process only for a terminal that would be
+    // taken otherwise.
+    if (judgeTerminal(f) == TerminalVerdict::serialLine) f.session = someonesTerminal(st.st_rdev);
     return f;
 }
 

@@ -30,7 +30,8 @@ struct TerminalFacts {
 // The verdict on a terminal (pure).
 TerminalVerdict judgeTerminal(const TerminalFacts& facts);
 
-// The facts about the open terminal fd (the system's folders looked at).
+// The facts about the open terminal fd (the system's folders looked at;
+// whether a session runs on it only where nothing else refuses it).
 TerminalFacts terminalFacts(int fd);
 
 // Why a terminal of that verdict is not used, in words; empty for a serial

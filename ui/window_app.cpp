@@ -173,6 +173,7 @@ void runWindow(int argc, char** argv) {
     startServerCapture(nullptr);
 
     readSettings(settingsFile);
+    interfaceStateAtExit = captureWindowState;   // an edit read again at exit keeps the window's place
     chooseFirstStartLanguage(settingsFile);
     useShippedEffectFileWhenMissing();
     exitSignalsSaveFromNow();

@@ -82,13 +82,23 @@ TEST_F(ExitSave, AnUnchangedFileIsSavedWithTheProgramsValues) {
     EXPECT_NE(read().find("Mode = 9"), std::string::npos);
 }
 
-// An edit made since the read is read again and is what gets saved.
+// An edit made since the read is read again and is what gets saved; the
+// interface then puts in what is its own (the window its place).
 TEST_F(ExitSave, TheUsersEditIsWhatGetsSaved) {
     fs::remove(path);
-    write("\xEF\xBB\xBF\r\nMode = 21\r\n");
+    write("\xEF\xBB\xBF\r\nMode = 21\r\nWindowY = 50\r\n");
     ASSERT_TRUE(saveSettingsAtExit(path));
     EXPECT_NE(read().find("Mode = 21"), std::string::npos) << read();
     EXPECT_NE(read().find("WindowX = 354"), std::string::npos) << "the edit as a whole, not mixed with the old values";
+
+    fs::remove(path);
+    write("\xEF\xBB\xBF\r\nMode = 22\r\nWindowX = 50\r\n");
+    interfaceStateAtExit = [] { windowX = 777; };
+    const bool saved = saveSettingsAtExit(path);
+    interfaceStateAtExit = nullptr;
+    ASSERT_TRUE(saved);
+    EXPECT_NE(read().find("Mode = 22"), std::string::npos) << read();
+    EXPECT_NE(read().find("WindowX = 777"), std::string::npos) << read();
 }
 
 // An editor that has truncated the file and not yet written it (it holds
