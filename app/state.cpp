@@ -61,6 +61,7 @@ SharedText effectName{"Running 1LED"};
 SharedText loadedEffectName{"Running 1LED"};
 SharedText effectFileName{"effect.sdu"};
 SharedText captureSource;
+SharedText webAddress;
 double skinCount = 1;
 std::array<std::string, maxSkins + 1> skinColours;
 std::array<std::string, modeCount + 1> modeSliderPositions;
@@ -169,6 +170,7 @@ void resetState() {
     loadedEffectName.set("Running 1LED");
     effectFileName.set("effect.sdu");
     captureSource.set("");
+    webAddress.set("");
     skinCount = 1;
     for (auto& s : skinColours) s = "255,255,255";
     for (auto& s : modeSliderPositions) s = defaultModeSliders;
