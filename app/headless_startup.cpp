@@ -26,6 +26,7 @@
 #include "app/settings.h"
 #include "app/state.h"
 #include "app/user_dir.h"
+#include "app/web_address.h"
 #include "devices/detection.h"
 #include "devices/hid.h"
 #include "devices/output.h"

@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "app/hooks.h"
+#include "app/web_address.h"
 #include "app/keyvalue.h"
 #include "app/knob_math.h"
 #include "app/parameters.h"

@@ -1,4 +1,5 @@
 #include "app/state.h"
+#include "app/web_address.h"
 
 #include "app/wake.h"
 

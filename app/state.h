@@ -107,9 +107,6 @@ extern SharedText effectFileName;           // "effect.sdu"
 // The sound-server source the headless engine captures from ("Source";
 // empty: the default source). Saved only when set.
 extern SharedText captureSource;
-// Where the control page listens ("Web": "[ADDRESS:]PORT"; empty: no page).
-// Saved only when set.
-extern SharedText webAddress;
 extern double skinCount;                    // number of extra skins (main thread)
 constexpr int maxSkins = 100;
 extern std::array<std::string, maxSkins + 1> skinColours;        // 1..skinCount used

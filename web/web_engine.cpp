@@ -128,6 +128,10 @@ const std::map<std::string, std::string> pageWords = {
     {"web_wait", "Too many tries: wait %s s and try again"},
     {"web_lost", "Connection lost: trying again"},
     {"web_remote", "Remote control"},
+    {"web_menu_on", "The control page is on at %s"},
+    {"web_menu_phone", "From a phone on the same network: %s"},
+    {"web_menu_local", "Only this computer reaches it. For a phone, set a password (lumivexor --web-password) and "
+                       "Web = 0.0.0.0:8080 in settings.ini."},
 };
 
 struct PageTexts {
