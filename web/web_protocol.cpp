@@ -276,7 +276,7 @@ std::string jsonString(std::string_view text) {
             continue;
         }
         // A whole UTF-8 sequence, or U+FFFD for a broken one.
-        int len = c >= 0xF0 && c <= 0xF4 ? 4 : c >= 0xE0 ? 3 : c >= 0xC2 && c < 0xE0 ? 2 : 0;
+        int len = c >= 0xF0 && c <= 0xF4 ? 4 : c >= 0xE0 && c <= 0xEF ? 3 : c >= 0xC2 && c < 0xE0 ? 2 : 0;
         bool ok = len > 0 && i + len <= n;
         for (int k = 1; ok && k < len; ++k) ok = (s[i + k] & 0xC0) == 0x80;
         if (ok && len == 3) {

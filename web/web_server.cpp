@@ -48,6 +48,8 @@ std::string controls;                   // newest snapshot from the main thread
 uint64_t controlsGeneration = 0;
 std::deque<std::pair<uint64_t, std::string>> notices;   // (sequence, JSON)
 uint64_t noticeSequence = 0;
+std::string sources;                    // the capture sources, as the page lists them
+uint64_t sourcesGeneration = 0;
 std::vector<Command> queued;            // commands for the main thread
 bool drainPosted = false;
 std::string pageUrl, networkUrls;
@@ -281,6 +283,7 @@ int httpCallback(lws* wsi, lws_callback_reasons reason, void* user, void* in, si
 struct WsSession {
     bool established;          // counted in wsClients (a refused upgrade never is)
     uint64_t controlsSent;
+    uint64_t sourcesSent;
     uint64_t noticeSent;
     uint64_t liveSent;
     char token[33];
@@ -302,6 +305,25 @@ void makeLive() {
         live = std::move(j);
         ++liveGeneration;
     }
+}
+
+// The sound server's sources for the page's source box, asked for on this
+// thread (never the engine's) when a page connects and the source can be
+// changed here.
+void listSourcesForPage() {
+    if (!links().chooseSource) return;
+    std::vector<AudioSource> list;
+    std::string error;
+    if (!listCaptureSources(&list, &error)) return;
+    std::string j = "{\"t\":\"sources\",\"list\":[";
+    for (size_t i = 0; i < list.size() && i < 64; ++i)
+        j += (i ? "," : "") + std::string("{\"n\":") + jsonString(list[i].name) + ",\"d\":" +
+             jsonString(list[i].description) + "}";
+    j += "]}";
+    std::lock_guard<std::mutex> g(shared);
+    if (j == sources) return;
+    sources = std::move(j);
+    ++sourcesGeneration;
 }
 
 void askForControls() {
@@ -362,6 +384,9 @@ int onWritable(lws* wsi, WsSession* s) {
         if (s->controlsSent != controlsGeneration && !controls.empty()) {
             message = controls;
             s->controlsSent = controlsGeneration;
+        } else if (s->sourcesSent != sourcesGeneration) {
+            message = sources;
+            s->sourcesSent = sourcesGeneration;
         } else {
             for (const auto& [seq, text] : notices) {
                 if (seq > s->noticeSent) {
@@ -371,7 +396,8 @@ int onWritable(lws* wsi, WsSession* s) {
                 }
             }
         }
-        more = s->controlsSent != controlsGeneration || (!notices.empty() && notices.back().first > s->noticeSent);
+        more = s->controlsSent != controlsGeneration || s->sourcesSent != sourcesGeneration ||
+               (!notices.empty() && notices.back().first > s->noticeSent);
     }
     if (message.empty() && s->liveSent != liveGeneration && !live.empty()) {
         message = live;
@@ -422,6 +448,7 @@ int wsCallback(lws* wsi, lws_callback_reasons reason, void* user, void* in, size
             s->noticeSent = notices.empty() ? 0 : notices.front().first - 1;
         }
         ++wsClients;
+        listSourcesForPage();
         makeLive();
         askForControls();
         if (!liveTimerOn) {

@@ -81,6 +81,18 @@ async function local(browser) {
   await until("mode 5 in use", () => page.$eval("#modeName", (e, n) => e.textContent === n, name));
   say("mode 5: " + name);
 
+  // The sound server's sources are offered; another one is taken and the
+  // bars follow the music through it.
+  await until("the source list", () =>
+    page.$$eval("#sourceList option", (os, want) => os.some((o) => o.value === want), "lvsink.monitor"));
+  await page.$eval("#source", (i) => { i.value = ""; });
+  await page.type("#source", "lvsink.monitor");
+  await page.click("#sourceApply");
+  await until("the new source in use", () =>
+    page.$eval("#status", (s) => s.textContent.includes("lvsink.monitor: ")));
+  await until("bars moving from the new source", async () => (await barSets(page, 1500)).size >= 8);
+  say("source lvsink.monitor");
+
   // The whole page can be used from the keyboard: Tab reaches the controls.
   const reached = new Set();
   await page.click("h1");   // the walk starts at the top

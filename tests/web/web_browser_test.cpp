@@ -130,6 +130,7 @@ TEST(WebPageInBrowser, LiveBarsBrightnessModeAndScreenshots) {
     EXPECT_EQ(engine.wait(15s), 0) << log();
     const std::string ini = readFile(s.work + "/settings.ini");
     EXPECT_NE(ini.find("\r\nMode = 5\r\n"), std::string::npos) << ini;
+    EXPECT_NE(ini.find("\r\nSource = lvsink.monitor\r\n"), std::string::npos) << ini;
     EXPECT_NE(ini.find("\r\nWeb = " + std::to_string(s.port) + "\r\n"), std::string::npos) << ini;
 }
 

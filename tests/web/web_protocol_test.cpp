@@ -161,6 +161,13 @@ TEST(WebJson, EscapesAndRepairsText) {
     EXPECT_EQ(jsonString("\xD0"), "\"\xEF\xBF\xBD\"");
     EXPECT_EQ(jsonString("\xED\xA0\x80"), "\"\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\"");
     EXPECT_EQ(jsonString("\xC0\xAF"), "\"\xEF\xBF\xBD\xEF\xBF\xBD\"");
+    // No lead byte above 0xF4 (found by the fuzz target web_request).
+    EXPECT_EQ(jsonString("\xFF\xA0\x80"), "\"\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\"");
+    EXPECT_EQ(jsonString("\xF8\x88\x80\x80\x80"), "\"" + [] {
+        std::string r;
+        for (int i = 0; i < 5; ++i) r += "\xEF\xBF\xBD";
+        return r;
+    }() + "\"");
     EXPECT_EQ(jsonString("\xF0\x9F\x8E\xB5"), "\"\xF0\x9F\x8E\xB5\"");
 }
 

@@ -199,6 +199,18 @@ function showLive(m) {
   setText("effectName", m.s === "effects" ? m.e : "");
 }
 
+// The sources the sound server has, monitors included ("monitor" is the
+// monitor of the default output).
+function showSources(list) {
+  const items = [{ n: "monitor", d: "" }].concat(list);
+  $("sourceList").replaceChildren(...items.map((s) => {
+    const o = document.createElement("option");
+    o.value = s.n;
+    if (s.d) o.label = s.d;
+    return o;
+  }));
+}
+
 function showNotice(text) {
   const li = document.createElement("li");
   li.textContent = text;
@@ -217,6 +229,7 @@ function connect() {
     if (m.t === "controls") showControls(m);
     else if (m.t === "live") showLive(m);
     else if (m.t === "notice") showNotice(m.text);
+    else if (m.t === "sources") showSources(m.list);
   };
   socket.onopen = () => { $("login").hidden = true; $("main").hidden = false; };
   socket.onclose = () => {
