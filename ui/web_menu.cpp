@@ -46,7 +46,8 @@ QString withValue(const std::string& text, const std::string& value) {
 }
 
 void say(QMessageBox::Icon icon, const QString& text) {
-    auto* box = new QMessageBox(icon, "Lumivexor", text, QMessageBox::Ok, window(0));
+    // No parent: the skinned main window's colours are not for a message box.
+    auto* box = new QMessageBox(icon, "Lumivexor", text, QMessageBox::Ok);
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setTextInteractionFlags(Qt::TextSelectableByMouse);
     box->show();
