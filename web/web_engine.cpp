@@ -64,7 +64,6 @@ void engineLanguage(const std::string& name) {
     buildEffectList();   // the effects' names are per language
     selectEffectItem(effectName.get());
     deviceRefresh.store(1);   // the device notice comes again in the new language
-    saveSettings("settings.ini");
 }
 
 void engineAllOff(int on) { allChannelsOff.store(on); }
