@@ -5,6 +5,7 @@
 #include <libwebsockets.h>
 #include <netdb.h>
 #include <sodium.h>
+#include <sys/timerfd.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -37,7 +38,7 @@ constexpr int maxSessions = 32;           // logged-in browsers remembered
 constexpr int maxQueuedCommands = 64;     // waiting for the main thread
 constexpr size_t maxNotices = 16;         // the newest messages kept for the page
 constexpr auto sessionLife = std::chrono::hours(12);
-constexpr lws_usec_t liveInterval = 34 * LWS_US_PER_MS;   // at most 30 sets a second
+constexpr long liveIntervalNs = 34'000'000;                // at most 30 sets a second
 constexpr int controlsEveryTicks = 30;                    // the status about once a second
 const char* const cookieName = "lv_session";
 
@@ -78,7 +79,10 @@ std::atomic<int> wsClients{0};   // read by publishNotice on any thread
 std::string live;
 uint64_t liveGeneration = 0;
 int ticksSinceControls = 0;
-lws_sorted_usec_list_t liveTimer;
+// The live tick is a timerfd in the event loop, armed only while a page is
+// connected: poll sleeps until it fires (a timer of the library's own would
+// wake up to a millisecond early and poll again and again until it is due).
+int timerFd = -1;
 bool liveTimerOn = false;
 const lws_protocols* wsProtocol = nullptr;
 
@@ -330,9 +334,19 @@ void askForControls() {
     onMainThread([] { publishControls(controlsJson()); });
 }
 
-void liveTick(lws_sorted_usec_list_t*) {
-    liveTimerOn = false;
-    if (wsClients <= 0 || !context) return;
+void armLiveTimer(bool on) {
+    if (timerFd < 0 || on == liveTimerOn) return;
+    itimerspec t{};
+    if (on) t.it_interval.tv_nsec = t.it_value.tv_nsec = liveIntervalNs;
+    timerfd_settime(timerFd, 0, &t, nullptr);
+    liveTimerOn = on;
+}
+
+void liveTick() {
+    if (wsClients <= 0 || !context) {
+        armLiveTimer(false);
+        return;
+    }
     const uint64_t before = liveGeneration;
     makeLive();
     if (liveGeneration != before) lws_callback_on_writable_all_protocol(context, wsProtocol);
@@ -340,8 +354,15 @@ void liveTick(lws_sorted_usec_list_t*) {
         ticksSinceControls = 0;
         askForControls();
     }
-    lws_sul_schedule(context, 0, &liveTimer, liveTick, liveInterval);
-    liveTimerOn = true;
+}
+
+int timerCallback(lws*, lws_callback_reasons reason, void*, void*, size_t) {
+    if (reason == LWS_CALLBACK_RAW_RX_FILE) {
+        uint64_t expirations = 0;
+        if (read(timerFd, &expirations, sizeof expirations) < 0) return 0;
+        liveTick();
+    }
+    return 0;
 }
 
 void drainCommands() {
@@ -451,10 +472,7 @@ int wsCallback(lws* wsi, lws_callback_reasons reason, void* user, void* in, size
         listSourcesForPage();
         makeLive();
         askForControls();
-        if (!liveTimerOn) {
-            lws_sul_schedule(context, 0, &liveTimer, liveTick, liveInterval);
-            liveTimerOn = true;
-        }
+        armLiveTimer(true);
         lws_callback_on_writable(wsi);
         return 0;
     }
@@ -476,6 +494,7 @@ int wsCallback(lws* wsi, lws_callback_reasons reason, void* user, void* in, size
 const lws_protocols protocols[] = {
     {"http", httpCallback, sizeof(HttpSession), 0, 0, nullptr, 0},
     {"lumivexor", wsCallback, sizeof(WsSession), maxFormBytes, 0, nullptr, 0},
+    {"lumivexor-timer", timerCallback, 0, 0, 0, nullptr, 0},
     {nullptr, nullptr, 0, 0, 0, nullptr, 0},
 };
 
@@ -584,6 +603,16 @@ bool startWebServer(const std::string& listen, std::string* error) {
                  "machine's)";
         return false;
     }
+    timerFd = timerfd_create(CLOCK_MONOTONIC, TFD_NONBLOCK | TFD_CLOEXEC);
+    lws_sock_file_fd_type fd;
+    fd.filefd = timerFd;
+    if (timerFd < 0 || !lws_adopt_descriptor_vhost(lws_get_vhost_by_name(ctx, "default"), LWS_ADOPT_RAW_FILE_DESC, fd,
+                                                   "lumivexor-timer", nullptr)) {
+        lws_context_destroy(ctx);   // the adoption closed the descriptor on failure
+        timerFd = -1;
+        *error = "cannot start the web page's timer";
+        return false;
+    }
     {
         std::lock_guard<std::mutex> g(shared);
         context = ctx;
@@ -617,7 +646,8 @@ void stopWebServer() {
         pageUrl.clear();
         networkUrls.clear();
     }
-    lws_context_destroy(ctx);
+    lws_context_destroy(ctx);   // closes the adopted timer too
+    timerFd = -1;
     wsClients.store(0);
     liveTimerOn = false;
 }

@@ -11,8 +11,8 @@ build=${1:-build}
 seconds=${2:-30}
 port=$(/usr/bin/python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
 echo "== 1. no page"
-"$here/cava_compare.sh" "$build" "$seconds" | head -6
+"$here/cava_compare.sh" "$build" "$seconds" | awk 'NR <= 6'
 echo "== 2. the page on port $port, nobody watching"
-LV_ENGINE_ARGS="--web $port" "$here/cava_compare.sh" "$build" "$seconds" | head -6
+LV_ENGINE_ARGS="--web $port" "$here/cava_compare.sh" "$build" "$seconds" | awk 'NR <= 6'
 echo "== 3. one client watching the page"
-LV_ENGINE_ARGS="--web $port" LV_WATCH=$port "$here/cava_compare.sh" "$build" "$seconds" | head -7
+LV_ENGINE_ARGS="--web $port" LV_WATCH=$port "$here/cava_compare.sh" "$build" "$seconds" | awk 'NR <= 7'
