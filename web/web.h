@@ -25,6 +25,9 @@ struct WebLinks {
     void (*keyIntervalChanged)();               // after the key-speed slider moved
     void (*chooseSource)(const std::string& name);   // null: the source cannot be changed here
     void (*controlsChanged)();                  // knobs or sliders moved: show them
+    // The network light outputs for the status, as a JSON array of
+    // {"n": name, "s": state, "ok": true|false}; null: there are none.
+    std::string (*networkOutputs)();
 };
 WebLinks& links();
 

@@ -82,6 +82,7 @@ WebLinks makeLinks() {
     l.keyIntervalChanged = nothing;
     l.chooseSource = nullptr;
     l.controlsChanged = nothing;
+    l.networkOutputs = nullptr;
     return l;
 }
 
@@ -318,6 +319,7 @@ std::string controlsJson() {
     j += ",\"source\":" + jsonString(captureSource.get());
     j += ",\"canSource\":" + std::string(links().chooseSource ? "true" : "false");
     j += ",\"capture\":" + std::to_string(captureStreamOpen.load());
+    j += ",\"outputs\":" + (links().networkOutputs ? links().networkOutputs() : std::string("[]"));
     j += ",\"colours\":[";
     for (int k = 0; k < channelCount; ++k) {
         char c[8];
