@@ -536,6 +536,16 @@ void noticeHook(const std::string& text, uint32_t) { publishNotice(text); }
 void nameHook(const std::string& text, uint32_t, int) { publishNotice(text); }
 void errorHook(const std::string&, const std::string& text) { publishNotice(text); }
 
+// The page hears the engine's messages from the start of the process, before
+// any thread runs (so the hook table is never written while threads read
+// it); the newest few wait for the page that opens later.
+const bool pageHooksSet = [] {
+    pageHooks.showNotice = noticeHook;
+    pageHooks.showName = nameHook;
+    pageHooks.errorBox = errorHook;
+    return true;
+}();
+
 }  // namespace
 
 void publishControls(const std::string& json) {
@@ -623,9 +633,6 @@ bool startWebServer(const std::string& listen, std::string* error) {
             for (const std::string& h : c.hosts)
                 if (!isLoopback(h) && h != "localhost" && h != "[::1]") networkUrls += "http://" + h + ":" + std::to_string(port) + "/\n";
     }
-    pageHooks.showNotice = noticeHook;
-    pageHooks.showName = nameHook;
-    pageHooks.errorBox = errorHook;
     publishControls(controlsJson());
     stopping.store(false);
     serverThread = std::thread(serve);
@@ -634,7 +641,6 @@ bool startWebServer(const std::string& listen, std::string* error) {
 
 void stopWebServer() {
     if (!context) return;
-    pageHooks = InterfaceHooks{};
     stopping.store(true);
     lws_cancel_service(context);
     if (serverThread.joinable()) serverThread.join();
