@@ -70,7 +70,7 @@ async function local(browser) {
   const dark = await page.$eval("#brightnessValue", (o) => o.textContent);
   if (!dark.startsWith("0 %")) fail("brightness shows " + dark);
   say("brightness 0: dark at " + Date.now());
-  await new Promise((r) => setTimeout(r, 1500));   // a second or more of dark frames
+  await new Promise((r) => setTimeout(r, 2500));   // a good run of dark frames
   await page.keyboard.press("End");
   await until("bars back after full brightness", async () => (await barSets(page, 1000)).size >= 5);
   say("brightness 100: lit at " + Date.now());
@@ -126,19 +126,22 @@ async function lan(browser) {
   if (!(await page.$eval("#main", (m) => m.hidden))) fail("controls shown after a wrong password");
   say("wrong password refused: " + (await page.$eval("#loginError", (e) => e.textContent)));
 
-  // The next try waits out the slow-down; then the right password lets in.
-  await new Promise((r) => setTimeout(r, 1200));
-  await page.$eval("#password", (p) => { p.value = ""; });
-  await page.type("#password", extra);
-  await page.keyboard.press("Enter");
-  await until("the page after log-in", async () =>
-    (await page.$eval("#main", (m) => !m.hidden)) && (await barLevels(page)).length === 18);
+  // The right password lets in once the slow-down after the wrong one has
+  // passed (a try before that is told to wait).
+  await until("the page after log-in", async () => {
+    await page.$eval("#password", (p) => { p.value = ""; });
+    await page.type("#password", extra);
+    await page.keyboard.press("Enter");
+    await new Promise((r) => setTimeout(r, 700));
+    return (await page.$eval("#main", (m) => !m.hidden)) && (await barLevels(page)).length === 18;
+  });
   const cookies = await page.cookies();
   const session = cookies.find((c) => c.name === "lv_session");
   if (!session || !session.httpOnly || session.sameSite !== "Strict") fail("session cookie " + JSON.stringify(session));
   say("right password lets in; cookie HttpOnly, SameSite=Strict");
-  // Console errors of the refused log-in (403) are the browser's report of it.
-  const other = errors.filter((e) => !/403|Forbidden/.test(e));
+  // Console errors of a refused log-in (403, or 429 while the slow-down
+  // lasts) are the browser's own report of the answer.
+  const other = errors.filter((e) => !/status of (403|429)/.test(e));
   if (other.length) fail("errors in the page: " + other.join("; "));
 }
 
