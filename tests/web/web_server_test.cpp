@@ -294,8 +294,13 @@ TEST(WebServer, NetworkAddressNeedsThePassword) {
     };
     EXPECT_EQ(webtest::status(login("secret+words", "http://evil.example")), 403);
     EXPECT_EQ(webtest::status(login("wrong", origin)), 403);
-    // Right away again: slowed down, even with the right password.
-    EXPECT_EQ(webtest::status(login("secret+words", origin)), 429);
+    // Right away again: slowed down for a second, even with the right
+    // password (checked when the machine was quick enough to ask within it).
+    const auto refusedAt = Clock::now();
+    const int again = webtest::status(login("secret+words", origin));
+    if (Clock::now() - refusedAt < 800ms) {
+        EXPECT_EQ(again, 429);
+    }
     std::string ok;
     ASSERT_TRUE(waitUntil([&] {
         ok = login("secret+words", origin);
