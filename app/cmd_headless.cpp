@@ -11,6 +11,7 @@
 #include "app/headless_startup.h"
 #include "app/safe_text.h"
 #include "app/user_dir.h"
+#include "web/web_protocol.h"
 
 namespace lv {
 
@@ -32,6 +33,15 @@ int runHeadless(const Args& args) {
     std::string error;
     if (!parseHeadlessOptions(args, &options, &error)) {
         sayOnStderr("lumivexor", error + " (see lumivexor --help)");
+        return 2;
+    }
+    std::string webHost;
+    int webPort = 0;
+    if (!options.web.empty() && options.web != "off" && !web::parseListenAddress(options.web, &webHost, &webPort)) {
+        std::fprintf(stderr,
+                     "lumivexor: --web takes PORT or ADDRESS:PORT (for example 8080, or 0.0.0.0:8080 for every "
+                     "network), not '%s' (see lumivexor --help)\n",
+                     options.web.c_str());
         return 2;
     }
     const bool file = options.hasInput && options.input != "-";

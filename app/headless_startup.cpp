@@ -27,12 +27,14 @@
 #include "app/settings.h"
 #include "app/state.h"
 #include "app/user_dir.h"
+#include "app/web_address.h"
 #include "devices/detection.h"
 #include "devices/hid.h"
 #include "devices/output.h"
 #include "devices/serial.h"
 #include "effects/effect_file.h"
 #include "effects/player.h"
+#include "web/web.h"
 
 namespace lv {
 namespace {
@@ -76,7 +78,9 @@ void applyOptions(const HeadlessOptions& options) {
         recomputeKnobParameters();
     }
     if (!options.source.empty()) captureSource.set(options.source);
-    if (!options.serial.empty() || options.mode >= 0 || options.brightness >= 0 || !options.source.empty())
+    if (!options.web.empty()) webAddress.set(options.web == "off" ? "" : options.web);
+    if (!options.serial.empty() || options.mode >= 0 || options.brightness >= 0 || !options.source.empty() ||
+        !options.web.empty())
         saveSettings(settingsFile);
 }
 
@@ -88,6 +92,28 @@ void watchEffects() {
         notify(effectName.get(), nameColour);
     else if (change < 0)
         deviceRefresh.store(1);
+}
+
+// The control page, when "Web" asks for it: its commands run as the keys'
+// do here; a page that cannot start says why, and the engine runs on.
+void startPage(const HeadlessOptions& options) {
+    if (webAddress.get().empty()) return;
+    web::links().keyIntervalChanged = restartHeadlessKeyTimer;
+    if (!options.hasInput)
+        web::links().chooseSource = [](const std::string& name) {
+            captureSource.set(name);
+            stopAudio();
+            startServerCapture(serverSourceName(name).c_str());
+        };
+    std::string error;
+    if (web::startWebServer(webAddress.get(), &error)) {
+        std::string where = "web page: " + web::webPageAddress();
+        const std::string others = web::webNetworkAddresses();
+        if (!others.empty()) where += " (from other machines: " + others.substr(0, others.find('\n')) + " and so on)";
+        reportError("lumivexor", where);
+    } else {
+        reportError("lumivexor", error);
+    }
 }
 
 [[noreturn]] void endHere() { finalExit(finishPreview); }
@@ -152,6 +178,7 @@ void runEngine(const HeadlessOptions& options) {
     startWorkerThreads();
     openDataPort(portName.get());
     startSerialService(&app);   // 24 ms frames while sending, re-opens a lost port
+    startPage(options);
 
     watchExitSignals(&app, [] { exitApplication(true, finishPreview); });
     app.exec();

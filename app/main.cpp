@@ -14,6 +14,7 @@
 #include "app/headless_signals.h"
 #include "app/safe_text.h"
 #include "app/user_dir.h"
+#include "web/web.h"
 
 namespace {
 
@@ -34,9 +35,17 @@ const char* const usageText =
     "      --serial PORT                send frames to this serial port (saved)\n"
     "      --mode N                     display mode 0..29 (saved)\n"
     "      --brightness PERCENT         overall brightness 0..100 (saved)\n"
+    "      --web [ADDRESS:]PORT         the control page in the browser on this\n"
+    "                                   port (saved; off: no page). Only this\n"
+    "                                   machine reaches it, unless an ADDRESS\n"
+    "                                   such as 0.0.0.0 is given: that needs\n"
+    "                                   --web-password first\n"
     "      --user-dir                   work in the per-user folder\n"
     "      --quiet                      no terminal preview\n"
     "  lumivexor --list-sources         list the capture sources\n"
+    "  lumivexor --web-password [--user-dir]\n"
+    "                                   set the control page's password (only\n"
+    "                                   its salted hash is stored)\n"
     "  lumivexor analyse FILE [--settings PATH]\n"
     "                                   print the levels the analysis gives for\n"
     "                                   each 1024-frame block of an audio file\n"
@@ -100,6 +109,7 @@ int main(int argc, char** argv) {
             return 0;
         }
         if (first == "analyse") return lv::runAnalyse(lv::Args(args.begin() + 1, args.end()));
+        if (first == "--web-password") return lv::web::runWebPasswordCommand(argc, argv);
         if (first == "--list-sources") return lv::listSources(lv::Args(args.begin() + 1, args.end()));
         if (first != "--headless" && first.rfind("--", 0) != 0) {
             lv::sayOnStderr("lumivexor", "unknown command '" + first + "'");

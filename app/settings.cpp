@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "app/hooks.h"
+#include "app/web_address.h"
 #include "app/keyvalue.h"
 #include "app/knob_math.h"
 #include "app/parameters.h"
@@ -167,6 +168,7 @@ void readSettingsBytes(std::string_view bytes) {
     portName.set(r.text("Connect", "COM1"));
     serialEnabled = r.integer("RSenabled", 0);
     captureSource.set(r.text("Source", ""));
+    webAddress.set(r.text("Web", ""));
 
     // The knobs take the saved angles as a new knob does, dead zone included.
     knobAngleLeft = savedKnobAngle(r.real("KnobL", 180.0));
@@ -206,6 +208,7 @@ std::string settingsText() {
     num("RSenabled", serialEnabled.load());
     line("Connect", portName.get());
     if (!captureSource.get().empty()) line("Source", captureSource.get());
+    if (!webAddress.get().empty()) line("Web", webAddress.get());
     line("Effect", loadedEffectName.get());
     num("Mode", currentMode.load());
     line("KnobL", knobText(knobAngleLeft));

@@ -156,6 +156,67 @@ LABELS = [
      "Узровень (версія < 4)"),
 ]
 
+# The control page in the browser (web/) and the window's menu entry that
+# shows its address. "%s" stands for a number or an address.
+WEB = [
+    ("web_title", "Lumivexor", "Lumivexor", "Lumivexor", "Lumivexor"),
+    ("web_live", "Свет", "Lights", "Світло", "Святло"),
+    ("web_music", "Музыка", "Music", "Музика", "Музыка"),
+    ("web_background", "Фоновая подсветка", "Background light", "Фонове підсвічування", "Фонавая падсветка"),
+    ("web_effects", "Эффекты", "Effects", "Ефекти", "Эфекты"),
+    ("web_no_input", "Нет звука на входе", "No sound input", "Немає звуку на вході", "Няма гуку на ўваходзе"),
+    ("web_brightness", "Яркость", "Brightness", "Яскравість", "Яркасць"),
+    ("web_speed", "Скорость эффектов", "Effect speed", "Швидкість ефектів", "Хуткасць эфектаў"),
+    ("web_all_off", "Выключить все каналы", "All channels off", "Вимкнути всі канали", "Выключыць усе каналы"),
+    ("web_battery", "Батарея", "Battery", "Батарея", "Батарэя"),
+    ("web_mode", "Режим", "Mode", "Режим", "Рэжым"),
+    ("web_previous", "Назад", "Previous", "Назад", "Назад"),
+    ("web_next", "Вперёд", "Next", "Уперед", "Наперад"),
+    ("web_effect", "Эффект", "Effect", "Ефект", "Эфект"),
+    ("web_parameters", "Установки", "Settings", "Параметри", "Налады"),
+    ("web_channels", "Каналы", "Channels", "Канали", "Каналы"),
+    ("web_reset", "Все регуляторы каналов в 0", "All channel sliders to 0", "Усі регулятори каналів у 0",
+     "Усе рэгулятары каналаў у 0"),
+    ("web_connection", "Соединение", "Connection", "З’єднання", "Злучэнне"),
+    ("web_source", "Источник звука", "Sound source", "Джерело звуку", "Крыніца гуку"),
+    ("web_default_source", "Источник по умолчанию", "Default source", "Типове джерело", "Крыніца па змаўчанні"),
+    ("web_serial", "Последовательный порт", "Serial port", "Послідовний порт", "Паслядоўны порт"),
+    ("web_send_frames", "Передавать кадры", "Send frames", "Передавати кадри", "Перадаваць кадры"),
+    ("web_apply", "Применить", "Apply", "Застосувати", "Ужыць"),
+    ("web_open", "открыт", "open", "відкрито", "адкрыты"),
+    ("web_closed", "не открыт", "not open", "не відкрито", "не адкрыты"),
+    ("web_usb", "USB-устройства света", "USB light devices", "USB-пристрої світла", "USB-прылады святла"),
+    ("web_slot", "Гнездо", "Slot", "Гніздо", "Гняздо"),
+    ("web_none", "нет", "none", "немає", "няма"),
+    ("web_language", "Язык", "Language", "Мова", "Мова"),
+    ("web_status", "Состояние", "Status", "Стан", "Стан"),
+    ("web_capture", "Звук на входе", "Sound input", "Звук на вході", "Гук на ўваходзе"),
+    ("web_capturing", "слушаю", "listening", "слухаю", "слухаю"),
+    ("web_messages", "Сообщения", "Messages", "Повідомлення", "Паведамленні"),
+    ("web_password", "Пароль", "Password", "Пароль", "Пароль"),
+    ("web_log_in", "Войти", "Log in", "Увійти", "Увайсці"),
+    ("web_wrong", "Неверный пароль", "Wrong password", "Неправильний пароль", "Няправільны пароль"),
+    ("web_wait", "Слишком много попыток: подождите %s с", "Too many tries: wait %s s and try again",
+     "Забагато спроб: зачекайте %s с", "Занадта шмат спробаў: пачакайце %s с"),
+    ("web_lost", "Связь потеряна: пробую снова", "Connection lost: trying again",
+     "Зв’язок втрачено: пробую знову", "Сувязь страчана: спрабую зноў"),
+    ("web_remote", "Пульт ДУ", "Remote control", "Пульт ДК", "Пульт ДК"),
+    ("web_menu", "Веб-страница…", "Web page…", "Веб-сторінка…", "Вэб-старонка…"),
+    ("web_menu_on", "Страница управления открыта по адресу %s", "The control page is on at %s",
+     "Сторінка керування працює за адресою %s", "Старонка кіравання працуе па адрасе %s"),
+    ("web_menu_phone", "С телефона в той же сети: %s", "From a phone on the same network: %s",
+     "З телефона в тій самій мережі: %s", "З тэлефона ў той жа сетцы: %s"),
+    ("web_menu_local",
+     "Её видит только этот компьютер. Для телефона задайте пароль (lumivexor --web-password) и адрес "
+     "Web = 0.0.0.0:8080 в settings.ini.",
+     "Only this computer reaches it. For a phone, set a password (lumivexor --web-password) and "
+     "Web = 0.0.0.0:8080 in settings.ini.",
+     "Її бачить лише цей комп’ютер. Для телефона задайте пароль (lumivexor --web-password) і адресу "
+     "Web = 0.0.0.0:8080 у settings.ini.",
+     "Яе бачыць толькі гэты камп’ютар. Для тэлефона задайце пароль (lumivexor --web-password) і адрас "
+     "Web = 0.0.0.0:8080 у settings.ini."),
+]
+
 # Display mode names: menu items and the notice on a mode change. The words
 # translate; the digits and the arrows stay as they are. The built-in names
 # of modes 10 and 11 are both "><" by mistake: 10 is "<>" and 11 "><", as 8
@@ -221,6 +282,7 @@ def sections():
         ("Requester, message and dialog titles; notices", rows(SINGLE)),
         ("Tooltips", rows(TOOLTIPS)),
         ("Panel labels", rows(LABELS)),
+        ("The control page in the browser", rows(WEB)),
     ]
 
 

@@ -3,7 +3,7 @@
 // id to the menu handler on the main loop's next pass.
 //
 //   1 restore, 2 to the tray, 301.. skins, 6.. languages, 210.. effects,
-//   130..159 modes, 498 help, 499 About, 500 exit.
+//   130..159 modes, 600 web page, 498 help, 499 About, 500 exit.
 #pragma once
 
 #include <QPoint>
@@ -27,6 +27,7 @@ constexpr int firstSkinItem = 300;   // skin n is 300 + n; there is no item 300
 constexpr int menuHelp = 498;
 constexpr int menuAbout = 499;
 constexpr int menuExit = 500;
+constexpr int menuWebPage = 600;     // "Web page…": the control page in the browser
 
 // One past the id of the last language item (6 + number of language files).
 extern int languageItemEnd;

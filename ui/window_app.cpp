@@ -48,6 +48,7 @@
 #include "ui/tray_icon.h"
 #include "ui/window_commands.h"
 #include "ui/window_hooks.h"
+#include "ui/web_menu.h"
 
 namespace lv {
 
@@ -218,6 +219,7 @@ void runWindow(int argc, char** argv) {
     startWorkerThreads();
     openDataPort(portName.get());
     startSerialService(w);
+    installWebPage();
 
     // What the main loop checks once per pass, each time it is about to wait.
     QObject::connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock, mainLoopPass);

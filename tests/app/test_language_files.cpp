@@ -53,6 +53,17 @@ std::set<std::string> wantedKeys() {
         "mark_10", "mark_11", "mark_12",
         // requester, message and dialog titles, the channel word, notices
         "mark_13", "mark_14", "mark_15", "mark_16", "mark_40", "mark_41", "mark_51", "mark_52"};
+    // the control page in the browser and the window's entry for it
+    const char* const pageKeys[] = {
+        "web_title", "web_live", "web_music", "web_background", "web_effects", "web_no_input",
+        "web_brightness", "web_speed", "web_all_off", "web_battery", "web_mode", "web_previous", "web_next",
+        "web_effect", "web_parameters", "web_channels", "web_reset", "web_connection", "web_source",
+        "web_default_source", "web_serial", "web_send_frames", "web_apply", "web_open", "web_closed",
+        "web_usb", "web_slot", "web_none", "web_language", "web_status", "web_capture", "web_capturing",
+        "web_messages", "web_password", "web_log_in", "web_wrong", "web_wait", "web_lost", "web_remote",
+        "web_menu", "web_menu_on", "web_menu_phone", "web_menu_local",
+    };
+    keys.insert(std::begin(pageKeys), std::end(pageKeys));
     for (int m = 0; m < modeCount; ++m) keys.insert(modeKey(m));
     for (int slot = 0; slot < firstModeNameSlot + modeCount; ++slot) {
         const std::string key = uiTextKey(slot);

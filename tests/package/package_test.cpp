@@ -224,7 +224,9 @@ TEST_F(PackageTest, ControlNamesTheRunTimeDependencies) {
     const std::string depends = field("Depends");
     for (const char* package : {"gstreamer1.0-plugins-base", "gstreamer1.0-plugins-good", "gstreamer1.0-plugins-bad",
                                 "gstreamer1.0-libav", "libqt6core6", "libqt6widgets6", "libqt6multimedia6",
-                                "libpulse0", "libhidapi-hidraw0", "libsndfile1"})
+                                "libpulse0", "libhidapi-hidraw0", "libsndfile1",
+                                // the control page in the browser
+                                "libwebsockets17", "libsodium23"})
         EXPECT_NE(depends.find(package), std::string::npos) << package << " not in: " << depends;
     EXPECT_NE(field("Recommends").find("pavucontrol"), std::string::npos);
     // The udev rules are reloaded on install, and only when udevadm is there.
