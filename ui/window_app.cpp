@@ -150,6 +150,7 @@ void runWindow(int argc, char** argv) {
     readSettings(settingsFile);
     chooseFirstStartLanguage(settingsFile);
     useShippedEffectFileWhenMissing();
+    useShippedSkins();   // every skin in Files/Cover is in the menu
     exitSignalsSaveFromNow();
     const QSize screen = virtualScreen();
     clampWindowPosition(windowX, windowY, screen.width(), screen.height());
