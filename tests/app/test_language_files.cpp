@@ -48,8 +48,8 @@ std::string modeKey(int m) { return "modemark_" + std::to_string(m); }
 // slots, "mark_57" both a submenu and a panel label).
 std::set<std::string> wantedKeys() {
     std::set<std::string> keys = {
-        // menu items, submenus and the two shipped skins
-        "mark_0", "mark_1", "skinmark", "skinmark_1", "skinmark_2", "mark_7", "mark_75", "mark_57",
+        // menu items, submenus, the built-in panel and the two shipped skins
+        "mark_0", "mark_1", "skinmark", "skinmark_0", "skinmark_1", "skinmark_2", "mark_7", "mark_75", "mark_57",
         "mark_10", "mark_11", "mark_12",
         // requester, message and dialog titles, the channel word, notices
         "mark_13", "mark_14", "mark_15", "mark_16", "mark_40", "mark_41", "mark_51", "mark_52"};
