@@ -177,6 +177,8 @@ void runWindow(int argc, char** argv) {
 
     applySkin(coverNumber.load(), 300 + coverNumber.load());
     noticeParams.text = QString::fromStdString(noDeviceText.get());
+    noticeParams.stepInterval = windowNoticeStepMs;
+    noticeParams.stepPixels = windowNoticeStepPixels;
     startNotice();
     createRepeatCounter(w);
     sampleReady.store(1);   // capture delivers once the analysis took this first block
