@@ -149,8 +149,11 @@ void readSettingsBytes(std::string_view bytes) {
 
     const double skins = r.real("skinmark_numb", 1.0);
     skinCount = skins > maxSkins ? maxSkins : skins;
-    for (int n = 1; n <= roundedSkinCount(); ++n)
-        skinColours[n] = r.text("skincolor_" + std::to_string(n), "255,255,255");
+    // A skin without a colour here takes its own, which the window reads
+    // from its panel picture (white when it has none). Colours of skins
+    // beyond the count are kept too: the window may offer more skins than
+    // the count says when more are installed.
+    for (int n = 1; n <= maxSkins; ++n) skinColours[n] = r.text("skincolor_" + std::to_string(n), "");
 
     const std::string effect = r.text("Effect", "Running 1LED");
     effectName.set(effect);
@@ -221,7 +224,8 @@ std::string settingsText() {
         num("Pos_x_" + std::to_string(firstParamSlider + i), paramSliderPos[i]);
     for (int m = 0; m < modeCount; ++m) line("Pos_y_mode_" + std::to_string(m), modeSliderPositions[m]);
     num("skinmark_numb", roundedSkinCount());
-    for (int n = 1; n <= roundedSkinCount(); ++n) line("skincolor_" + std::to_string(n), skinColours[n]);
+    for (int n = 1; n <= roundedSkinCount(); ++n)
+        if (!skinColours[n].empty()) line("skincolor_" + std::to_string(n), skinColours[n]);
     return out.str();
 }
 

@@ -33,6 +33,8 @@ MENU = [
     ("mark_0", "Развернуть", "Restore", "Розгорнути", "Разгарнуць"),
     ("mark_1", "Свернуть", "Minimise", "Згорнути", "Згарнуць"),
     ("skinmark", "Обложка", "Skin", "Обкладинка", "Вокладка"),
+    # the built-in panel (item 300)
+    ("skinmark_0", "Встроенная", "Graphite (built-in)", "Графіт (вбудована)", "Графіт (убудаваная)"),
     ("skinmark_1", "1", "Cobalt", "Кобальт", "Кобальт"),
     ("skinmark_2", "2", "Silver", "Срібло", "Срэбра"),
     ("mark_7", "Язык", "Language", "Мова", "Мова"),
@@ -128,10 +130,12 @@ TOOLTIPS = [
 
 # Labels drawn on the panel; the width of each rectangle in pixels.
 LABELS = [
-    ("mark_53", "ПАУЗА", 70, "PAUSE", "ПАУЗА", "ПАЎЗА"),
-    ("mark_54", "ВКЛ", 70, "ON", "УВІМК", "УКЛ"),
-    ("mark_55", "СКОРОСТЬ", 80, "SPEED", "ШВИДКІСТЬ", "ХУТКАСЦЬ"),
-    ("mark_56", "ЯРКОСТЬ", 70, "BRIGHTNESS", "ЯСКРАВІСТЬ", "ЯРКАСЦЬ"),
+    # One case for every caption: a capital first letter only. The power
+    # button saves and exits, so its caption says what a press does.
+    ("mark_53", "ПАУЗА", 70, "Pause", "Пауза", "Паўза"),
+    ("mark_54", "ВКЛ", 70, "Power off", "Вимкнути", "Выкл."),
+    ("mark_55", "СКОРОСТЬ", 80, "Speed", "Швидкість", "Хуткасць"),
+    ("mark_56", "ЯРКОСТЬ", 70, "Brightness", "Яскравість", "Яркасць"),
     ("mark_58", "Установки", 70, "Settings", "Параметри", "Налады"),
     ("mark_59", "Батарея", 70, "Battery", "Батарея", "Батарэя"),
     ("mark_60", "Скорость АРУ", 120, "AGC speed", "Швидкість АРП", "Хуткасць АРУ"),
@@ -262,9 +266,14 @@ def symbols(text):
 
 # Where the Russian file says more than the built-in text.
 RUSSIAN_FILE = {
+    "skinmark_0": "Графит (встроенная)",
     "skinmark_1": "Кобальт",
     "skinmark_2": "Серебро",
     "mark_29": "Автозапуск при входе в систему",
+    "mark_53": "Пауза",
+    "mark_54": "Выкл.",
+    "mark_55": "Скорость",
+    "mark_56": "Яркость",
 }
 
 

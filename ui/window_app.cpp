@@ -177,6 +177,7 @@ void runWindow(int argc, char** argv) {
     interfaceStateAtExit = captureWindowState;   // an edit read again at exit keeps the window's place
     chooseFirstStartLanguage(settingsFile);
     useShippedEffectFileWhenMissing();
+    useShippedSkins();   // every skin in Files/Cover is in the menu
     exitSignalsSaveFromNow();
     const QSize screen = virtualScreen();
     clampWindowPosition(windowX, windowY, screen.width(), screen.height());
@@ -203,6 +204,8 @@ void runWindow(int argc, char** argv) {
 
     applySkin(coverNumber.load(), 300 + coverNumber.load());
     noticeParams.text = QString::fromStdString(noDeviceText.get());
+    noticeParams.stepInterval = windowNoticeStepMs;
+    noticeParams.stepPixels = windowNoticeStepPixels;
     startNotice();
     createRepeatCounter(w);
     sampleReady.store(1);   // capture delivers once the analysis took this first block
