@@ -9,6 +9,8 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -165,10 +167,15 @@ bool openDataPort(const std::string& name) {
     wanted = false;
     const std::string path = serialDevicePath(asked);
     int error = EINVAL;
-    std::string refusal;
+    std::string refusal;   // a terminal that is no serial port
+    struct stat node {};
+    if (!path.empty() && stat(path.c_str(), &node) == 0 && S_ISCHR(node.st_mode))
+        refusal = terminalRefusal(judgeDeviceNumber(major(node.st_rdev), minor(node.st_rdev)));   // never opened
     if (!path.empty()) {
         wanted = true;
         wantedName = asked;
+    }
+    if (!path.empty() && refusal.empty()) {
         const int fd = open(path.c_str(), O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
         error = fd >= 0 ? 0 : errno;
         if (fd >= 0) {

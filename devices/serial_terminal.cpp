@@ -72,10 +72,17 @@ bool someonesTerminal(dev_t dev) {
 
 }  // namespace
 
+TerminalVerdict judgeDeviceNumber(unsigned major, unsigned minor) {
+    if (major == ttyAuxMajor && minor == 0) return TerminalVerdict::ownTerminal;
+    if (major == ttyAuxMajor && minor == 1) return TerminalVerdict::console;
+    if (major == ttyMajor && minor < firstUartMinor) return TerminalVerdict::virtualConsole;
+    return TerminalVerdict::serialLine;
+}
+
 TerminalVerdict judgeTerminal(const TerminalFacts& f) {
-    if (f.major == ttyAuxMajor && f.minor == 0) return TerminalVerdict::ownTerminal;
-    if ((f.major == ttyAuxMajor && f.minor == 1) || f.systemConsole) return TerminalVerdict::console;
-    if (f.major == ttyMajor && f.minor < firstUartMinor) return TerminalVerdict::virtualConsole;
+    const TerminalVerdict byNumber = judgeDeviceNumber(f.major, f.minor);
+    if (byNumber != TerminalVerdict::serialLine) return byNumber;
+    if (f.systemConsole) return TerminalVerdict::console;
     if (f.session) return TerminalVerdict::session;
     if (f.major == ttyAuxMajor || f.major == bsdPtyMasterMajor ||
         (f.major >= firstPtyMasterMajor && f.major <= lastPtyMasterMajor))

@@ -30,6 +30,11 @@ struct TerminalFacts {
 // The verdict on a terminal (pure).
 TerminalVerdict judgeTerminal(const TerminalFacts& facts);
 
+// What the device number alone says (pure): the program's own terminal,
+// the console and the virtual consoles are known by it, before they are
+// ever opened; serialLine when it takes more to tell.
+TerminalVerdict judgeDeviceNumber(unsigned major, unsigned minor);
+
 // The facts about the open terminal fd (the system's folders looked at;
 // whether a session runs on it only where nothing else refuses it).
 TerminalFacts terminalFacts(int fd);

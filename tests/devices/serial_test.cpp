@@ -223,6 +223,8 @@ TEST_F(SerialPty, PortHeldUntilClosed) {
     EXPECT_FALSE(lockedByOthers());
 }
 
+std::vector<SerialReport> reports;
+
 // Closing the port gives it back with the line settings it had.
 TEST_F(SerialPty, ClosingGivesTheLineSettingsBack) {
     termios before{};
@@ -277,7 +279,27 @@ TEST(TerminalKinds, OnlySerialLinesAreDriven) {
     }
 }
 
-std::vector<SerialReport> reports;
+// The program's own terminal, the console and the text screens are known
+// by their device numbers and refused without being opened, whether or not
+// the program has a terminal at all.
+TEST_F(SerialPty, TheOwnTerminalTheConsoleAndTextScreensAreNeverOpened) {
+    for (const char* name : {"tty", "console", "tty0", "tty1"}) {
+        SCOPED_TRACE(name);
+        struct stat st {};
+        if (stat(("/dev/" + std::string(name)).c_str(), &st) != 0) continue;   // not on this machine
+        reports.clear();
+        serialReportHook = [](const SerialReport& r) { reports.push_back(r); };
+        EXPECT_FALSE(openDataPort(name));
+        serialReportHook = nullptr;
+        ASSERT_EQ(reports.size(), 1u);
+        EXPECT_FALSE(reports[0].refusal.empty());
+        EXPECT_EQ(serialOpen.load(), 0);
+    }
+    EXPECT_EQ(judgeDeviceNumber(5, 0), TerminalVerdict::ownTerminal);
+    EXPECT_EQ(judgeDeviceNumber(5, 1), TerminalVerdict::console);
+    EXPECT_EQ(judgeDeviceNumber(4, 7), TerminalVerdict::virtualConsole);
+    EXPECT_EQ(judgeDeviceNumber(4, 64), TerminalVerdict::serialLine) << "ttyS0: it takes more to tell";
+}
 
 // The program's own terminal (--serial tty) and a terminal a shell runs on
 // are refused, with the reason, and their line settings are left alone.
