@@ -1,6 +1,8 @@
 #include "ui/about_window.h"
 
+#include <QApplication>
 #include <QCloseEvent>
+#include <QMouseEvent>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -12,6 +14,7 @@
 #include <QVideoWidget>
 #include <QWidget>
 
+#include "app/extra_texts.h"
 #include "ui/registry.h"
 #include "ui/video_decoders.h"
 
@@ -25,7 +28,7 @@ class AboutWindow : public QWidget {
 public:
     explicit AboutWindow(QWidget* owner) : QWidget(owner, Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint) {
         setObjectName("about");
-        setWindowTitle(QString::fromUtf8(aboutTitle));
+        setWindowTitle(QString::fromStdString(extraText(ExtraText::aboutTitle)));
         setFixedSize(aboutWidth, aboutHeight);
         setFocusPolicy(Qt::StrongFocus);
         QPalette black = palette();
@@ -40,12 +43,60 @@ protected:
         if (event->key() == Qt::Key_Escape || event->text() == QString(QChar(27)))
             closeAboutWindow();
     }
+    // A click anywhere on it closes it too (the video passes its clicks on:
+    // see AboutClicks).
+    void mousePressEvent(QMouseEvent*) override { closeAboutWindow(); }
+    // Shown: it takes the keyboard at once, so Escape works without a click
+    // first (again once the window system has mapped it).
+    void showEvent(QShowEvent* event) override {
+        QWidget::showEvent(event);
+        takeFocus();
+        QTimer::singleShot(0, this, [this] { takeFocus(); });
+    }
     // Closed by the window system: the same as Escape.
     void closeEvent(QCloseEvent* event) override {
         if (lv::window(aboutWindowNumber) == this) closeAboutWindow();
         event->accept();
     }
+
+private:
+    void takeFocus() {
+        raise();
+        activateWindow();
+        setFocus(Qt::ActiveWindowFocusReason);
+    }
 };
+
+// While the About window is open: a press on it (its video is a window of
+// its own, whose clicks never reach the About widget) closes it, and so
+// does Escape pressed in any of our windows (the window system may have
+// left the focus with the main window).
+class AboutClicks : public QObject {
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        QWidget* about = window(aboutWindowNumber);
+        if (!about) return false;
+        if (event->type() == QEvent::MouseButtonPress && watched->isWindowType() &&
+            about->frameGeometry().contains(static_cast<QMouseEvent*>(event)->globalPosition().toPoint())) {
+            QTimer::singleShot(0, about, [] { closeAboutWindow(); });
+            return true;
+        }
+        if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape &&
+            watched->isWidgetType() && static_cast<QWidget*>(watched)->window() != about) {
+            closeAboutWindow();
+            return true;
+        }
+        return false;
+    }
+};
+
+void watchAboutClicks() {
+    static AboutClicks* watch = nullptr;
+    if (watch || !qApp) return;
+    watch = new AboutClicks;
+    watch->setParent(qApp);
+    qApp->installEventFilter(watch);
+}
 
 // Loads and starts the video in `screen` unless the file or its decoders
 // are missing (loading without the decoders would crash the media library).
@@ -65,6 +116,7 @@ void openAboutWindow() {
     auto* about = new AboutWindow(window(0));
     registerWindow(aboutWindowNumber, about);
 
+    watchAboutClicks();
     auto* screen = new QVideoWidget(about);
     screen->setGeometry(0, 0, aboutWidth, aboutHeight);
     screen->setFocusPolicy(Qt::NoFocus);

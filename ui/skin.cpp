@@ -21,6 +21,7 @@ namespace {
 
 constexpr int panelWidth = 443;
 constexpr int panelHeight = 420;
+constexpr int largestPointer = 64;   // the knob dots are 15 x 15
 
 // The last panel picture loaded, without labels: a language change or an
 // effect start draws the labels anew on it, not over the old ones. Null
@@ -116,7 +117,9 @@ void applySkinColour(QLabel* label) {
 void applySkin(int cover, int menuItem) {
     const int n = cover == 0 ? 1 : cover;
 
-    QImage panel = loadPngFile(panelFileName(n));
+    // Only a panel of the window's size is decoded at all: the header says
+    // so first (a huge picture would hold up the main thread's frames).
+    QImage panel = loadPngFile(panelFileName(n), QSize(panelWidth, panelHeight), QSize());
     if (panel.width() == panelWidth && panel.height() == panelHeight) loadedPanel() = std::move(panel);
 
     skinTextColour = parseSkinTextColour(colourSetting(n));
@@ -127,7 +130,7 @@ void applySkin(int cover, int menuItem) {
 
     if (skinHandlers.redrawSliders) skinHandlers.redrawSliders();
 
-    QImage dot = loadPngFile(pointerFileName(n));
+    QImage dot = loadPngFile(pointerFileName(n), QSize(), QSize(largestPointer, largestPointer));
     if (!dot.isNull()) setImage(15, std::move(dot));
 
     if (QWidget* w = window(0)) w->update();   // its face is image 80

@@ -17,6 +17,7 @@
 #include "app/ui_texts.h"
 #include "devices/keystate.h"
 #include "knob_slider_fixture.h"
+#include "ui/connection_dialog.h"
 #include "ui/hotkey_window.h"
 #include "ui/image_button.h"
 #include "ui/notice.h"
@@ -43,6 +44,8 @@ protected:
         held.clear();
         dialogsOpened = 0;
         clearWindowKeys();
+        endKeyPause();
+        dialogTick();   // no key held: the dialog key starts let go
         useBuiltInUiTexts();
         setGadgetHandler(loopHandler);
         createImageButtons(panel.get());
@@ -58,6 +61,7 @@ protected:
     void TearDown() override {
         windowKeyCommands = {};
         clearWindowKeys();
+        endKeyPause();
         KnobSliderTest::TearDown();
         resetPanelButtons();
         resetState();
@@ -71,6 +75,8 @@ protected:
         runPostedEvents();
     }
     static void press(std::initializer_list<int> keys) { held = keys; }
+    // The dialog key alone, as the window's tick runs it first.
+    static void dialogTick() { dialogKeyTick(HotkeyInputs{fakeKeyDown, mainWindowInFront}); }
     static QString repeatText() { return qobject_cast<QLabel*>(gadget(19))->text(); }
     static void setSlider(int g, int p) { setSliderPosition(g, p); }
 };
@@ -194,6 +200,8 @@ TEST_F(HotkeyWindow, ExitSavesAndLeavesTheEndToTheMainLoop) {
     EXPECT_TRUE(pictureGadget(6)->picture().isNull());   // the power sign went out
 }
 
+// P with another program in front counts only with Shift, Alt and Ctrl;
+// remote code 4 always.
 TEST_F(HotkeyWindow, AnotherWindowInFrontNeedsShiftAltCtrl) {
     QWidget other;
     other.setGeometry(600, 100, 100, 100);
@@ -202,14 +210,15 @@ TEST_F(HotkeyWindow, AnotherWindowInFrontNeedsShiftAltCtrl) {
     ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
     EXPECT_FALSE(mainWindowInFront());
     press({80});
-    tick();
+    dialogTick();
     EXPECT_EQ(dialogsOpened, 0);
     press({80, vkShift, vkAlt, vkControl});
-    tick();
+    dialogTick();
     EXPECT_EQ(dialogsOpened, 1);
     press({});
+    dialogTick();
     remoteKey = 4;
-    tick();
+    dialogTick();
     EXPECT_EQ(dialogsOpened, 2);
 }
 
@@ -223,21 +232,91 @@ TEST_F(HotkeyWindow, DialogRuleOfTheMainLoop) {
     EXPECT_TRUE(connectionDialogKeyPressed());
 }
 
-// The press that opened the dialog must be let go before P closes it.
-TEST_F(HotkeyWindow, DialogKeyClosesOnlyAfterTheKeyWasLetGo) {
+// Each new press toggles; a key held over many ticks toggles once.
+TEST_F(HotkeyWindow, DialogKeyTogglesOnEachNewPress) {
     struct Pass {
-        bool open, pressed, closes;
+        bool pressed, toggles;
     };
     const Pass passes[] = {
-        {false, true, false},   // the tick opened it with P still down
-        {true, true, false},    // still held: not yet
-        {true, false, false},   // let go: armed
-        {true, true, true},     // pressed again: closes
-        {false, true, false},   // closed; held on into the next opening
-        {true, true, false},
+        {true, true},     // opens
+        {true, false},    // still held: nothing, however long
+        {true, false},
+        {false, false},   // let go
+        {true, true},     // closes
+        {true, false},    // held on after closing: stays closed
+        {false, false},
+        {false, false},
+        {true, true},
     };
-    bool armed = false;
-    for (const Pass& p : passes) EXPECT_EQ(dialogKeyCloses(p.open, p.pressed, armed), p.closes);
+    bool held = false;
+    for (const Pass& p : passes) EXPECT_EQ(dialogKeyToggles(p.pressed, held), p.toggles);
+}
+
+bool dialogIsOpen = false;
+int dialogsClosed = 0;
+
+// One press opens, the next closes, a held key never flickers it, with the
+// main window or the dialog in front; the P row's pause does not sleep.
+TEST_F(HotkeyWindow, PTogglesTheDialogWhicheverWindowIsInFront) {
+    dialogIsOpen = false;
+    dialogsClosed = 0;
+    windowKeyCommands.openConnectionDialog = [] {
+        ++dialogsOpened;
+        dialogIsOpen = true;
+    };
+    windowKeyCommands.closeConnectionDialog = [] {
+        ++dialogsClosed;
+        dialogIsOpen = false;
+    };
+    windowKeyCommands.connectionDialogOpen = [] { return dialogIsOpen; };
+    QWidget dialog;
+    dialog.setGeometry(0, 0, 437, 190);
+    registerWindow(connectionWindow, &dialog);
+
+    press({80});
+    windowHotkeyTick(HotkeyInputs{fakeKeyDown, mainWindowInFront}, windowHotkeyActions());
+    EXPECT_EQ(dialogsOpened, 1);
+    EXPECT_GT(keyPauseLeftMs(), 0);   // the row's 700 ms rest the keys, not the thread
+    for (int i = 0; i < 5; ++i) {     // held on
+        endKeyPause();
+        windowHotkeyTick(HotkeyInputs{fakeKeyDown, mainWindowInFront}, windowHotkeyActions());
+    }
+    EXPECT_EQ(dialogsOpened, 1);
+    EXPECT_EQ(dialogsClosed, 0);
+
+    // The dialog in front: P closes it.
+    dialog.show();
+    dialog.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+    press({});
+    dialogTick();
+    press({80});
+    dialogTick();
+    EXPECT_EQ(dialogsClosed, 1);
+    EXPECT_FALSE(dialogIsOpen);
+    dialogTick();   // still held: stays closed
+    EXPECT_EQ(dialogsOpened, 1);
+    press({});
+    dialogTick();
+    press({80});
+    dialogTick();
+    EXPECT_EQ(dialogsOpened, 2);
+    registerWindow(connectionWindow, nullptr);
+}
+
+// The pauses of the key rows rest the key table only: the tick returns at
+// once, the next ticks do nothing until the pause is over.
+TEST_F(HotkeyWindow, KeyPauseRestsTheKeysWithoutSleeping) {
+    press({32});   // Space: all channels off, 300 ms
+    windowHotkeyTick(HotkeyInputs{fakeKeyDown, mainWindowInFront}, windowHotkeyActions());
+    EXPECT_EQ(allChannelsOff.load(), 1);
+    EXPECT_GT(keyPauseLeftMs(), 0);
+    windowHotkeyTick(HotkeyInputs{fakeKeyDown, mainWindowInFront}, windowHotkeyActions());
+    EXPECT_EQ(allChannelsOff.load(), 1);   // resting
+    endKeyPause();
+    windowHotkeyTick(HotkeyInputs{fakeKeyDown, mainWindowInFront}, windowHotkeyActions());
+    EXPECT_EQ(allChannelsOff.load(), 0);
+    endKeyPause();
 }
 
 // No X server behind the offscreen platform: the window's keys count.
