@@ -19,6 +19,7 @@
 #include "knob_slider_fixture.h"
 #include "ui/connection_dialog.h"
 #include "ui/hotkey_window.h"
+#include "ui/window_commands.h"
 #include "ui/image_button.h"
 #include "ui/notice.h"
 #include "ui/panel_buttons.h"
@@ -317,6 +318,25 @@ TEST_F(HotkeyWindow, KeyPauseRestsTheKeysWithoutSleeping) {
     windowHotkeyTick(HotkeyInputs{fakeKeyDown, mainWindowInFront}, windowHotkeyActions());
     EXPECT_EQ(allChannelsOff.load(), 0);
     endKeyPause();
+}
+
+std::vector<int> autostartCalls;
+
+// At start the autostart entry follows the setting both ways: "0" removes an
+// entry left from before, "1" makes one.
+TEST_F(HotkeyWindow, StartMakesTheAutostartEntryFollowTheSetting) {
+    setGadgetHandler(handleGadgetEvent);
+    gadgetLinks.autostartChanged = [](int on) { autostartCalls.push_back(on); };
+    autostartCalls.clear();
+    tipsOn = 0;
+    for (int on : {0, 1}) {
+        autostartOn = on;
+        postStartToggles();
+        runPostedEvents();
+        EXPECT_EQ(toggleState(18), on);
+    }
+    EXPECT_EQ(autostartCalls, (std::vector<int>{0, 1}));
+    gadgetLinks = {};
 }
 
 // No X server behind the offscreen platform: the window's keys count.
