@@ -98,15 +98,27 @@ void watchAboutClicks() {
     qApp->installEventFilter(watch);
 }
 
-// Loads and starts the video in `screen` unless the file or its decoders
-// are missing (loading without the decoders would crash the media library).
+// Loads the video into `screen` and starts it once it has loaded, unless
+// the file or its decoders are missing (loading without the decoders would
+// crash the media library).
+//
+// play() must wait for the load: asked while the media is still loading,
+// the media library takes the request (the player reports PlayingState)
+// but its pipeline, done with prerolling, stays paused: no frame ever
+// comes and the window stays black. That is what happened on the first
+// opening of a session, where loading takes longest, and on some later
+// ones (about 1 in 3 on a loaded machine).
 void startMovie(QWidget* about, QVideoWidget* screen) {
     const QFileInfo file(QString::fromUtf8(aboutVideoFile));
     if (!file.isFile() || !mpegDecodersPresent()) return;
     movie = new QMediaPlayer(about);
     movie->setVideoOutput(screen);
+    QMediaPlayer* player = movie;
+    QObject::connect(player, &QMediaPlayer::mediaStatusChanged, player, [player](QMediaPlayer::MediaStatus status) {
+        if (status == QMediaPlayer::LoadedMedia && player->playbackState() != QMediaPlayer::PlayingState)
+            player->play();
+    });
     movie->setSource(QUrl::fromLocalFile(file.absoluteFilePath()));
-    movie->play();
 }
 
 }  // namespace

@@ -245,7 +245,10 @@ TEST_F(About, TakesTheKeyboardAndClosesOnEscapeOrAClick) {
 }
 
 // Opened again and again, the video plays every time (it once stayed black
-// on the first opening of a session and on about 1 of 8 later ones).
+// on the first opening of a session and on about 1 of 8 later ones: play()
+// asked while the media was still loading was lost). The offscreen
+// platform hardly ever shows it; about.cmake runs this case on an X server
+// as well, where it showed 7 black openings of 20.
 TEST_F(About, TheVideoPlaysOnEveryOpening) {
     ASSERT_TRUE(lv::mpegDecodersPresent()) << "GStreamer plugins missing: run scripts/deps";
     placeVideo(shipped());
@@ -260,6 +263,9 @@ TEST_F(About, TheVideoPlaysOnEveryOpening) {
                          [&](const QVideoFrame& f) { frames += f.isValid() ? 1 : 0; });
         waitFor([&] { return frames >= 5; }, 20);
         counts.push_back(frames);
+        if (frames < 5 && lv::aboutMovie())
+            std::fprintf(stderr, "opening %d: media status %d, playback state %d\n", opening + 1,
+                         int(lv::aboutMovie()->mediaStatus()), int(lv::aboutMovie()->playbackState()));
         lv::closeAboutWindow();
         flushDeletes();
     }
