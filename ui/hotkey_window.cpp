@@ -45,8 +45,12 @@ qint64 pauseLeftMs() {
     return pauseClock.isValid() ? std::max<qint64>(0, pauseEndMs - pauseClock.elapsed()) : 0;
 }
 
-// Whether P / remote 4 is held since it last opened or closed the dialog.
+// Whether P / remote 4 is held since it last opened or closed the dialog,
+// and the presses of P our windows received (a press and release between
+// two ticks is a new press, though no tick saw the key up).
 bool dialogKeyHeld = false;
+unsigned dialogKeyPresses = 0;
+unsigned dialogKeyPressesSeen = 0;
 
 // Shows now what a command changed: the tick may block the thread next.
 void paintNow(QWidget* w) {
@@ -187,6 +191,8 @@ protected:
             const bool inDialog = w && vk == vkConnectionDialog && w->window() == window(connectionWindow);
             if (vk && !k->isAutoRepeat() && (inMain || inDialog || t == QEvent::KeyRelease))
                 noteWindowKey(vk, t == QEvent::KeyPress);
+            if (vk == vkConnectionDialog && !k->isAutoRepeat() && t == QEvent::KeyPress && (inMain || inDialog))
+                ++dialogKeyPresses;
         } else if (t == QEvent::ApplicationDeactivate) {
             // The releases of keys held now go to another program.
             clearWindowKeys();
@@ -272,14 +278,10 @@ bool dialogOrMainWindowInFront() {
     return active && (active == window(0) || active == window(connectionWindow));
 }
 
-bool dialogKeyToggles(bool pressed, bool& held) {
-    if (!pressed) {
-        held = false;
-        return false;
-    }
-    if (held) return false;
-    held = true;
-    return true;
+bool dialogKeyToggles(bool newPress, bool down, bool& held) {
+    const bool toggles = newPress || (down && !held);
+    held = down;
+    return toggles;
 }
 
 void dialogKeyTick(const HotkeyInputs& in) {
@@ -290,7 +292,12 @@ void dialogKeyTick(const HotkeyInputs& in) {
         pressed = (front || (in.keyDown(vkShift) && in.keyDown(vkAlt) && in.keyDown(vkControl))) &&
                   in.keyDown(vkConnectionDialog);
     }
-    if (!dialogKeyToggles(pressed, dialogKeyHeld)) return;
+    // A press our windows received counts as new while the key is up again
+    // in the global state (tapped between two ticks); while it is still down
+    // the press may be the desktop's key repeat, which is no new press.
+    const bool newPress = dialogKeyPresses != dialogKeyPressesSeen && !globalKeyDown(vkConnectionDialog);
+    dialogKeyPressesSeen = dialogKeyPresses;
+    if (!dialogKeyToggles(newPress, pressed, dialogKeyHeld)) return;
     if (dialogOpen()) {
         if (windowKeyCommands.closeConnectionDialog) windowKeyCommands.closeConnectionDialog();
     } else if (windowKeyCommands.openConnectionDialog) {

@@ -56,9 +56,11 @@ bool connectionDialogKeyPressed();
 // when it is closed and saves and closes it when it is open, whichever of
 // the main window and the dialog is in front (another program in front:
 // with Shift, Alt and Ctrl, as for every key). A key held on does nothing
-// more until it is let go. `held` is the rule's memory. Returns whether
-// this tick toggles.
-bool dialogKeyToggles(bool pressed, bool& held);
+// more until it is let go. A new press is one our windows received since
+// the last tick (newPress: a tap between two ticks counts, though no tick
+// saw the key up), or the key down after a tick that saw it up. `held` is
+// the rule's memory. Returns whether this tick toggles.
+bool dialogKeyToggles(bool newPress, bool down, bool& held);
 // Once per key tick, before the table.
 void dialogKeyTick(const HotkeyInputs& in);
 

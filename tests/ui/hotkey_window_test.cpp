@@ -233,24 +233,28 @@ TEST_F(HotkeyWindow, DialogRuleOfTheMainLoop) {
     EXPECT_TRUE(connectionDialogKeyPressed());
 }
 
-// Each new press toggles; a key held over many ticks toggles once.
+// Each new press toggles; a key held over many ticks toggles once; a tap
+// between two ticks (latched: the tick sees it down) is a new press even
+// when no tick saw the key up since the last one.
 TEST_F(HotkeyWindow, DialogKeyTogglesOnEachNewPress) {
     struct Pass {
-        bool pressed, toggles;
+        bool newPress, down, toggles;
     };
     const Pass passes[] = {
-        {true, true},     // opens
-        {true, false},    // still held: nothing, however long
-        {true, false},
-        {false, false},   // let go
-        {true, true},     // closes
-        {true, false},    // held on after closing: stays closed
-        {false, false},
-        {false, false},
-        {true, true},
+        {false, true, true},    // down (global state): opens
+        {false, true, false},   // still held: nothing, however long
+        {false, true, false},
+        {false, false, false},  // let go
+        {false, true, true},    // closes
+        {false, true, false},   // held on after closing: stays closed
+        {false, false, false},
+        {true, true, true},     // a press in the window: opens
+        {true, true, true},     // let go and pressed again between ticks: closes
+        {false, true, false},   // held on
+        {false, false, false},
     };
     bool held = false;
-    for (const Pass& p : passes) EXPECT_EQ(dialogKeyToggles(p.pressed, held), p.toggles);
+    for (const Pass& p : passes) EXPECT_EQ(dialogKeyToggles(p.newPress, p.down, held), p.toggles);
 }
 
 bool dialogIsOpen = false;
