@@ -48,8 +48,8 @@ void startHotkeyTimer(QObject* owner);
 void restartHotkeyTimer();
 int hotkeyTimerInterval();   // 0 before it is started
 
-// The main loop's rule for the open connection dialog: P down or remote
-// code 4 pending.
+// P down (or tapped in our windows since the last look) or remote code 4
+// pending.
 bool connectionDialogKeyPressed();
 
 // P and remote code 4 toggle the connection dialog: a new press opens it
