@@ -4,7 +4,7 @@
 // pitch without folding its highs back into the band) and paced in real
 // time. After the end of the file the input stays silent, as a sound card
 // does when the music stops, for as long as the program runs, unless the
-// file is set to loop. FIFOs and devices are refused at once (a FIFO without
+// file is set to loop (a short one then plays from memory). FIFOs and devices are refused at once (a FIFO without
 // a writer would otherwise hold up the open for ever); standard input has
 // its own back end.
 #include "analysis/audio_file.h"
@@ -31,6 +31,11 @@ namespace {
 
 constexpr int chunkFrames = 1024;
 
+// A looping file of at most this many samples (all channels) is read once
+// and played from memory: a file of a few frames would otherwise be sought
+// and read again hundreds of times per block.
+constexpr sf_count_t memoryLoopSamples = 1 << 18;   // 1 MiB of floats
+
 std::atomic<bool> loopFiles{false};
 
 struct FileStream {
@@ -43,6 +48,8 @@ struct FileStream {
     SRC_STATE* converter = nullptr;  // null at our own rate
     double ratio = 1.0;              // output frames per file frame
     std::vector<float> readBuffer;   // file frames as the file has them
+    std::vector<float> whole;        // a short looping file, all of it
+    size_t wholeAt = 0;              // the next frame of it
     std::vector<float> input;        // file frames in the output channel count
     size_t inputUsed = 0;            // frames of input already converted
     std::vector<float> output;       // converted frames
@@ -54,6 +61,18 @@ struct FileStream {
 // 0 once the file has nothing more to give.
 sf_count_t readFile(FileStream& f) {
     f.readBuffer.resize(static_cast<size_t>(chunkFrames) * f.fileChannels);
+    if (!f.whole.empty()) {   // a whole chunk, the file over and over
+        const size_t ch = static_cast<size_t>(f.fileChannels);
+        const size_t frames = f.whole.size() / ch;
+        for (size_t done = 0; done < static_cast<size_t>(chunkFrames);) {
+            const size_t n = std::min(frames - f.wholeAt, static_cast<size_t>(chunkFrames) - done);
+            std::copy_n(f.whole.begin() + static_cast<ptrdiff_t>(f.wholeAt * ch), n * ch,
+                        f.readBuffer.begin() + static_cast<ptrdiff_t>(done * ch));
+            done += n;
+            f.wholeAt = (f.wholeAt + n) % frames;
+        }
+        return chunkFrames;
+    }
     sf_count_t got = sf_readf_float(f.file, f.readBuffer.data(), chunkFrames);
     if (got <= 0 && f.loop && sf_seek(f.file, 0, SEEK_SET) == 0)
         got = sf_readf_float(f.file, f.readBuffer.data(), chunkFrames);   // nothing even then: an empty file
@@ -142,24 +161,6 @@ void putSample(unsigned char*& out, int bits, float x) {
     }
 }
 
-// Opens path only when it is a regular file, without ever waiting for a
-// writer; -1 otherwise, with the reason.
-int openRegularFile(const std::string& path, std::string* error) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) {
-        *error = std::strerror(errno);
-        return -1;
-    }
-    struct stat st {};
-    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        ::close(fd);
-        *error = "it is not a regular file (a FIFO, device or folder is refused)";
-        return -1;
-    }
-    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-    return fd;
-}
-
 struct Opened {
     int fd = -1;
     SNDFILE* file = nullptr;
@@ -200,6 +201,12 @@ void* openCapture(const AudioFormat& format, int, const std::string& path) {
     f->fileChannels = o.info.channels;
     f->format = format;
     f->loop = loopFiles.load();
+    if (f->loop && o.info.frames * o.info.channels <= memoryLoopSamples) {
+        f->whole.resize(static_cast<size_t>(o.info.frames * o.info.channels));
+        const sf_count_t got = sf_readf_float(f->file, f->whole.data(), o.info.frames);
+        f->whole.resize(static_cast<size_t>(got > 0 ? got : 0) * static_cast<size_t>(o.info.channels));
+        if (f->whole.empty()) sf_seek(f->file, 0, SEEK_SET);   // read as it comes, then
+    }
     if (o.info.samplerate != format.rate) {
         int error = 0;
         f->converter = src_new(SRC_SINC_FASTEST, format.channels, &error);
@@ -241,6 +248,22 @@ void close(void* stream) {
 const AudioBackend backend{"file", openCapture, read, nullptr, nullptr, close, nullptr};
 
 }  // namespace
+
+int openRegularFile(const std::string& path, std::string* error) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        *error = std::strerror(errno);
+        return -1;
+    }
+    struct stat st {};
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        *error = "it is not a regular file (a FIFO, device or folder is refused)";
+        return -1;
+    }
+    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    return fd;
+}
 
 SourceAdvance advanceSource(double position, int64_t available, bool ended) {
     const double whole = std::floor(position);

@@ -12,6 +12,11 @@ namespace lv {
 // cannot be converted (more than 256 times above or below `rate`).
 bool checkAudioFile(const std::string& path, int rate, std::string* error);
 
+// Opens path for reading only when it is a regular file, without ever
+// waiting for a writer (a FIFO is refused at once, as are devices and
+// folders); -1 otherwise, with the reason in words.
+int openRegularFile(const std::string& path, std::string* error);
+
 // Files opened from now on start again at their end (true) or go silent
 // (false, the default).
 void setFileInputLoop(bool loop);

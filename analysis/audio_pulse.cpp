@@ -15,6 +15,16 @@
 namespace lv {
 namespace {
 
+// Why the server could not be used, in words. A server that is there but
+// does not answer (stopped, hung) leaves no error code at all, which
+// pa_strerror would call "OK".
+std::string serverProblem(pa_context* context) {
+    if (!context) return "out of memory";
+    const int code = pa_context_errno(context);
+    if (code == PA_OK || code == PA_ERR_TIMEOUT) return "the sound server does not answer";
+    return pa_strerror(code);
+}
+
 // The names the sound server knows us by. They never change, so that a
 // source chosen for our capture in a mixer (pavucontrol) is remembered by
 // the server and given to the next start.
@@ -119,11 +129,10 @@ bool listDevices(bool sinks, DeviceList* list, std::string* error) {
             }
             ok = list->pending == 0 && !list->failed;
         }
-        if (!ok && error) *error = pa_strerror(pa_context_errno(context));
-        if (!ok && error && error->empty()) *error = "no answer from the sound server";
+        if (!ok && error) *error = serverProblem(context);
         pa_context_disconnect(context);
     } else if (error) {
-        *error = context ? pa_strerror(pa_context_errno(context)) : "out of memory";
+        *error = serverProblem(context);
     }
     if (context) pa_context_unref(context);
     pa_mainloop_free(loop);
@@ -189,8 +198,7 @@ void* open(pa_stream_direction_t direction, const AudioFormat& format, int devic
     p->context = newContext(p->loop);
     auto serverAway = [&] {
         if (!playback)
-            audioNotice(std::string("cannot reach the sound server (") +
-                        (p->context ? pa_strerror(pa_context_errno(p->context)) : "out of memory") +
+            audioNotice("cannot reach the sound server (" + serverProblem(p->context) +
                         "); trying again every 2 s. Is PulseAudio or PipeWire running for this user?");
         closeStream(p);
     };

@@ -33,4 +33,8 @@ int fourierTransform(Complex* array, int inverse);
 // tests and benchmarks.
 int fourierTransformBaseline(Complex* array, int inverse);
 
+// Which build fourierTransform runs on this CPU: "AVX2", or the baseline
+// ("baseline x86-64 (SSE2)", "baseline" elsewhere). For reports.
+const char* fourierBuild();
+
 }  // namespace lv

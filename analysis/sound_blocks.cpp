@@ -1,10 +1,12 @@
 #include "analysis/sound_blocks.h"
 
 #include <sndfile.h>
+#include <unistd.h>
 
 #include <memory>
 #include <vector>
 
+#include "analysis/audio_file.h"
 #include "analysis/sample_handoff.h"
 
 namespace lv {
@@ -18,8 +20,14 @@ struct CloseFile {
 SoundFileStatus readStereoBlocks(const std::string& path, int requiredRate,
                                  const std::function<void(const int16_t* frames)>& onBlock, std::string& error) {
     SF_INFO info{};
-    std::unique_ptr<SNDFILE, CloseFile> file(sf_open(path.c_str(), SFM_READ, &info));
+    const int fd = openRegularFile(path, &error);   // a FIFO would hold up the open for ever
+    if (fd < 0) {
+        error = "cannot read '" + path + "': " + error;
+        return soundFileUnreadable;
+    }
+    std::unique_ptr<SNDFILE, CloseFile> file(sf_open_fd(fd, SFM_READ, &info, SF_TRUE));
     if (!file) {
+        close(fd);
         error = "cannot read '" + path + "': " + sf_strerror(nullptr);
         return soundFileUnreadable;
     }

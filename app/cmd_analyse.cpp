@@ -13,6 +13,7 @@
 #include "analysis/sound_blocks.h"
 #include "app/commands.h"
 #include "app/parameters.h"
+#include "app/safe_text.h"
 #include "app/settings.h"
 #include "app/state.h"
 
@@ -22,7 +23,7 @@ namespace {
 
 constexpr int sampleRate = 44100;
 
-void fail(const std::string& message) { std::fprintf(stderr, "lumivexor analyse: %s\n", message.c_str()); }
+void fail(const std::string& message) { sayOnStderr("lumivexor analyse", message); }
 
 }  // namespace
 

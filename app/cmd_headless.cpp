@@ -9,7 +9,9 @@
 #include "app/commands.h"
 #include "app/headless_options.h"
 #include "app/headless_startup.h"
+#include "app/safe_text.h"
 #include "app/user_dir.h"
+#include "web/web_protocol.h"
 
 namespace lv {
 
@@ -30,17 +32,26 @@ int runHeadless(const Args& args) {
     HeadlessOptions options;
     std::string error;
     if (!parseHeadlessOptions(args, &options, &error)) {
-        std::fprintf(stderr, "lumivexor: %s (see lumivexor --help)\n", error.c_str());
+        sayOnStderr("lumivexor", error + " (see lumivexor --help)");
+        return 2;
+    }
+    std::string webHost;
+    int webPort = 0;
+    if (!options.web.empty() && options.web != "off" && !web::parseListenAddress(options.web, &webHost, &webPort)) {
+        std::fprintf(stderr,
+                     "lumivexor: --web takes PORT or ADDRESS:PORT (for example 8080, or 0.0.0.0:8080 for every "
+                     "network), not '%s' (see lumivexor --help)\n",
+                     options.web.c_str());
         return 2;
     }
     const bool file = options.hasInput && options.input != "-";
     if (file && !checkAudioFile(options.input, 44100, &error)) {
-        std::fprintf(stderr, "lumivexor: cannot play '%s': %s\n", options.input.c_str(), error.c_str());
+        sayOnStderr("lumivexor", "cannot play '" + options.input + "': " + error);
         return 1;
     }
     if (file && options.userDir) options.input = absolute(options.input);
     if (options.userDir && !enterUserFolder(&error)) {
-        std::fprintf(stderr, "lumivexor: %s\n", error.c_str());
+        sayOnStderr("lumivexor", error);
         return 1;
     }
     setFileInputLoop(options.loop);
@@ -49,13 +60,13 @@ int runHeadless(const Args& args) {
 
 int listSources(const Args& args) {
     if (!args.empty()) {
-        std::fprintf(stderr, "lumivexor: unknown option '%s' (see lumivexor --help)\n", args[0].c_str());
+        sayOnStderr("lumivexor", "unknown option '" + args[0] + "' (see lumivexor --help)");
         return 2;
     }
     std::vector<AudioSource> sources;
     std::string error;
     if (!listCaptureSources(&sources, &error)) {
-        std::fprintf(stderr, "lumivexor: cannot list the capture sources: %s\n", error.c_str());
+        sayOnStderr("lumivexor", "cannot list the capture sources: " + error);
         return 1;
     }
     size_t width = 0;

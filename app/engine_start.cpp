@@ -48,7 +48,7 @@ void finalExit(void (*last)()) {
 }
 
 void exitApplication(bool save, void (*last)()) {
-    if (save) saveSettings("settings.ini");
+    if (save) saveSettingsAtExit("settings.ini");   // takes an edit of the last moment
     appRunning.store(0);
     std::this_thread::sleep_for(std::chrono::milliseconds(300));   // devices switch off
     finalExit(last);

@@ -26,7 +26,8 @@ int effectsChange();
 // thread.
 [[noreturn]] void finalExit(void (*last)() = nullptr);
 
-// The normal way out: save the settings (unless `save` is false),
+// The normal way out: save the settings as every way out does
+// (saveSettingsAtExit, unless `save` is false),
 // appRunning = 0, 300 ms for the output thread to switch the on/off
 // devices dark, then finalExit(last).
 [[noreturn]] void exitApplication(bool save, void (*last)() = nullptr);

@@ -42,7 +42,7 @@ void allOff() { allChannelsOff = allChannelsOff.load() ? 0 : 1; }
 // As the power button: save, let the devices go dark; the tick then pauses
 // and sets keepRunning to 0, which the 500 ms timer turns into the exit.
 void exitCommand() {
-    saveSettings("settings.ini");
+    saveSettingsAtExit("settings.ini");
     appRunning.store(0);
 }
 

@@ -67,6 +67,9 @@ std::string serialReportText(const SerialReport& r, bool wasLost) {
         if (r.path.empty())
             return "'" + r.name + "' is no serial port name: use COM1..COM64, ttyUSB0, ttyACM0, rfcomm0 "
                    "or a path under /dev (--serial PORT, or \"Connect\" in settings.ini)";
+        if (!r.refusal.empty())
+            return "cannot use " + portText(r) + ": " + r.refusal + ". Name the serial port the lights hang on "
+                   "(--serial PORT, or \"Connect\" in settings.ini)";
         return "cannot open " + portText(r) + ": " + failureReason(r) + ". Trying again every 2 s";
     }
     return {};

@@ -24,7 +24,7 @@ bool wholeNumber(const std::string& text, int lo, int hi, int* out) {
 
 bool takesValue(const std::string& name) {
     return name == "--input" || name == "--source" || name == "--serial" || name == "--mode" ||
-           name == "--brightness";
+           name == "--brightness" || name == "--web";
 }
 
 }  // namespace
@@ -76,6 +76,8 @@ bool parseHeadlessOptions(const Args& args, HeadlessOptions* options, std::strin
             o.source = value;
         } else if (name == "--serial") {
             o.serial = value;
+        } else if (name == "--web") {
+            o.web = value;
         } else if (name == "--mode") {
             if (!wholeNumber(value, 0, modeCount - 1, &o.mode)) {
                 *error = "--mode takes a mode number from 0 to 29, not '" + value + "'";

@@ -17,10 +17,12 @@ struct HeadlessOptions {
     std::string serial;      // --serial PORT: "Connect", and "RSenabled" = 1
     int mode = -1;           // --mode N (0..29); -1 not given
     int brightness = -1;     // --brightness PERCENT (0..100); -1 not given
+    std::string web;         // --web [ADDRESS:]PORT: the control page ("Web"); "off" turns it off
 };
 
 // Parses `lumivexor [--headless] [--input FILE|-] [--loop] [--source NAME]
-// [--serial PORT] [--mode N] [--brightness PERCENT] [--quiet] [--user-dir]`
+// [--serial PORT] [--mode N] [--brightness PERCENT] [--web [ADDRESS:]PORT]
+// [--quiet] [--user-dir]`
 // (the options with a value also as --name=VALUE). False with a message in
 // error for an unknown option, a missing or bad value, --input together with
 // --source, or --loop without an input file.

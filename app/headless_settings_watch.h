@@ -1,8 +1,10 @@
 // settings.ini changed by the user while the headless engine runs: read
 // again and put in use, so that the save at exit keeps the user's edit.
 // The 500 ms tick looks at the file's stamp (one stat); a change is taken
-// once the file has stood still for a tick (an editor that writes in
-// several steps is not caught half-way). Our own saves do not count.
+// once the file has stood still for a tick with nobody writing it (an
+// editor that writes in several steps is not caught half-way). Our own
+// saves do not count; the save at exit takes a last edit itself
+// (saveSettingsAtExit).
 #pragma once
 
 #include <string>
@@ -14,9 +16,5 @@ void settingsFileKnown(const std::string& path);
 
 // The 500 ms tick: true when the file was read again.
 bool settingsWatchTick();
-
-// Before a save at exit: reads the file again at once if it changed since it
-// was last known, stable or not. True when it was read again.
-bool rereadSettingsIfChanged();
 
 }  // namespace lv

@@ -22,12 +22,32 @@ extern "C" void onSignal(int) {
     errno = saved;
 }
 
+sigset_t stopSignals() {
+    sigset_t set;
+    sigemptyset(&set);
+    for (int s : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&set, s);
+    return set;
+}
+
 }  // namespace
+
+void holdExitSignals() {
+    const sigset_t set = stopSignals();
+    sigprocmask(SIG_BLOCK, &set, nullptr);
+}
+
+void releaseExitSignals() {
+    const sigset_t set = stopSignals();
+    sigprocmask(SIG_UNBLOCK, &set, nullptr);
+}
 
 bool installExitSignals() {
     signal(SIGPIPE, SIG_IGN);
     signal(SIGXFSZ, SIG_IGN);
-    if (pipe2(signalPipe, O_CLOEXEC | O_NONBLOCK) != 0) return false;
+    if (pipe2(signalPipe, O_CLOEXEC | O_NONBLOCK) != 0) {
+        releaseExitSignals();
+        return false;
+    }
     struct sigaction sa {};
     sa.sa_handler = onSignal;
     sigemptyset(&sa.sa_mask);
@@ -35,6 +55,7 @@ bool installExitSignals() {
     sigaction(SIGINT, &sa, nullptr);
     sigaction(SIGTERM, &sa, nullptr);
     sigaction(SIGHUP, &sa, nullptr);   // the terminal went away
+    releaseExitSignals();
     return true;
 }
 

@@ -12,9 +12,20 @@ class QObject;
 
 namespace lv {
 
-// Installs the handlers. False when the pipe cannot be made (the signals
-// then keep their default action).
+// Installs the handlers, then lets through the stop signals that
+// holdExitSignals held back (one that came meanwhile is taken now). False
+// when the pipe cannot be made (the signals then keep their default action).
 bool installExitSignals();
+
+// Holds back SIGINT, SIGTERM and SIGHUP: one that comes stays pending, also
+// across exec, until installExitSignals (in this program or the one it
+// becomes) or releaseExitSignals lets it through. So a stop in the first
+// milliseconds of the window program, before its handlers exist, still takes
+// the handled way out.
+void holdExitSignals();
+// Lets held stop signals through with their default action (commands that
+// do not run the engine).
+void releaseExitSignals();
 
 // From now on a stop takes the exit path that saves (call once the settings
 // have been read).

@@ -23,15 +23,18 @@
 #include "app/hooks.h"
 #include "app/language.h"
 #include "app/parameters.h"
+#include "app/safe_text.h"
 #include "app/settings.h"
 #include "app/state.h"
 #include "app/user_dir.h"
+#include "app/web_address.h"
 #include "devices/detection.h"
 #include "devices/hid.h"
 #include "devices/output.h"
 #include "devices/serial.h"
 #include "effects/effect_file.h"
 #include "effects/player.h"
+#include "web/web.h"
 
 namespace lv {
 namespace {
@@ -75,7 +78,9 @@ void applyOptions(const HeadlessOptions& options) {
         recomputeKnobParameters();
     }
     if (!options.source.empty()) captureSource.set(options.source);
-    if (!options.serial.empty() || options.mode >= 0 || options.brightness >= 0 || !options.source.empty())
+    if (!options.web.empty()) webAddress.set(options.web == "off" ? "" : options.web);
+    if (!options.serial.empty() || options.mode >= 0 || options.brightness >= 0 || !options.source.empty() ||
+        !options.web.empty())
         saveSettings(settingsFile);
 }
 
@@ -89,6 +94,28 @@ void watchEffects() {
         deviceRefresh.store(1);
 }
 
+// The control page, when "Web" asks for it: its commands run as the keys'
+// do here; a page that cannot start says why, and the engine runs on.
+void startPage(const HeadlessOptions& options) {
+    if (webAddress.get().empty()) return;
+    web::links().keyIntervalChanged = restartHeadlessKeyTimer;
+    if (!options.hasInput)
+        web::links().chooseSource = [](const std::string& name) {
+            captureSource.set(name);
+            stopAudio();
+            startServerCapture(serverSourceName(name).c_str());
+        };
+    std::string error;
+    if (web::startWebServer(webAddress.get(), &error)) {
+        std::string where = "web page: " + web::webPageAddress();
+        const std::string others = web::webNetworkAddresses();
+        if (!others.empty()) where += " (from other machines: " + others.substr(0, others.find('\n')) + " and so on)";
+        reportError("lumivexor", where);
+    } else {
+        reportError("lumivexor", error);
+    }
+}
+
 [[noreturn]] void endHere() { finalExit(finishPreview); }
 
 }  // namespace
@@ -99,10 +126,9 @@ void runEngine(const HeadlessOptions& options) {
     hidBind();
     const std::string lock = instanceLockPath();
     if (!acquireInstanceLock(lock)) {
-        std::fprintf(stderr,
-                     "lumivexor: already running (another copy holds %s); this copy exits. Stop the "
-                     "other copy first (the user service: systemctl --user stop lumivexor)\n",
-                     lock.c_str());
+        sayOnStderr("lumivexor", "already running (another copy holds " + lock +
+                                     "); this copy exits. Stop the other copy first (the user service: "
+                                     "systemctl --user stop lumivexor)");
         std::_Exit(0);
     }
 
@@ -152,11 +178,9 @@ void runEngine(const HeadlessOptions& options) {
     startWorkerThreads();
     openDataPort(portName.get());
     startSerialService(&app);   // 24 ms frames while sending, re-opens a lost port
+    startPage(options);
 
-    watchExitSignals(&app, [] {
-        rereadSettingsIfChanged();   // the user's edit of the last moment is what gets saved
-        exitApplication(true, finishPreview);
-    });
+    watchExitSignals(&app, [] { exitApplication(true, finishPreview); });
     app.exec();
     endHere();
 }

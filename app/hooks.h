@@ -30,6 +30,9 @@ struct InterfaceHooks {
 };
 
 extern InterfaceHooks hooks;
+// A second listener: the control page in the browser (web/). The callers
+// below call it after the first; it never blocks the caller.
+extern InterfaceHooks pageHooks;
 
 // Convenience callers that skip unset hooks.
 void notify(const std::string& text, uint32_t rgb);

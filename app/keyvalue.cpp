@@ -92,7 +92,7 @@ int parseIntPrefix(std::string_view text) {
     return static_cast<int>(v);
 }
 
-double parseRealPrefix(std::string_view text) {
+double parseRealPrefix(std::string_view text, double fallback) {
     size_t i = 0;
     while (i < text.size() && isBlank(text[i])) ++i;
     bool negative = false;
@@ -106,18 +106,22 @@ double parseRealPrefix(std::string_view text) {
         while (i < text.size() && isDigit(text[i])) ++i;
         digits += i - f;
     }
-    if (digits == 0) return 0.0;
+    if (digits == 0) return fallback;   // "nan", "inf", words: no number
+    bool tiny = false;                  // a negative exponent: too small a number reads as 0
     if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
         size_t j = i + 1;
+        const bool minus = j < text.size() && text[j] == '-';
         if (j < text.size() && (text[j] == '+' || text[j] == '-')) ++j;
         if (j < text.size() && isDigit(text[j])) {
+            tiny = minus;
             i = j;
             while (i < text.size() && isDigit(text[i])) ++i;
         }
     }
     double v = 0.0;
-    std::from_chars(text.data() + start, text.data() + i, v);
-    if (!std::isfinite(v)) v = 0.0;
+    const auto result = std::from_chars(text.data() + start, text.data() + i, v);
+    if (result.ec == std::errc::result_out_of_range) return tiny ? 0.0 : fallback;
+    if (!std::isfinite(v)) return fallback;
     return negative ? -v : v;
 }
 

@@ -32,7 +32,9 @@ std::optional<std::string> findKey(const std::vector<KeyValue>& pairs, std::stri
 int parseIntPrefix(std::string_view text);
 
 // Leading decimal real of a text (blanks, optional sign, digits, optional
-// fraction and exponent); 0 when it does not start with a number.
-double parseRealPrefix(std::string_view text);
+// fraction and exponent); fallback when it does not start with a number
+// ("nan", "inf" included) or the number is too large for a double (one too
+// small reads as 0).
+double parseRealPrefix(std::string_view text, double fallback = 0.0);
 
 }  // namespace lv

@@ -10,15 +10,19 @@
 #include <string>
 
 #include "app/commands.h"
+#include "app/display_probe.h"
+#include "app/headless_signals.h"
+#include "app/safe_text.h"
 #include "app/user_dir.h"
+#include "web/web.h"
 
 namespace {
 
 const char* const usageText =
     "Usage:\n"
     "  lumivexor                        start: the window where there is a display\n"
-    "                                   (DISPLAY or WAYLAND_DISPLAY set), otherwise\n"
-    "                                   the headless engine\n"
+    "                                   (DISPLAY or WAYLAND_DISPLAY set and\n"
+    "                                   answering), otherwise the headless engine\n"
     "  lumivexor --user-dir             the same, in the per-user folder\n"
     "                                   ($XDG_CONFIG_HOME/lumivexor, by default\n"
     "                                   ~/.config/lumivexor; made on first use)\n"
@@ -31,19 +35,29 @@ const char* const usageText =
     "      --serial PORT                send frames to this serial port (saved)\n"
     "      --mode N                     display mode 0..29 (saved)\n"
     "      --brightness PERCENT         overall brightness 0..100 (saved)\n"
+    "      --web [ADDRESS:]PORT         the control page in the browser on this\n"
+    "                                   port (saved; off: no page). Only this\n"
+    "                                   machine reaches it, unless an ADDRESS\n"
+    "                                   such as 0.0.0.0 is given: that needs\n"
+    "                                   --web-password first\n"
     "      --user-dir                   work in the per-user folder\n"
     "      --quiet                      no terminal preview\n"
     "  lumivexor --list-sources         list the capture sources\n"
+    "  lumivexor --web-password [--user-dir]\n"
+    "                                   set the control page's password (only\n"
+    "                                   its salted hash is stored)\n"
     "  lumivexor analyse FILE [--settings PATH]\n"
     "                                   print the levels the analysis gives for\n"
     "                                   each 1024-frame block of an audio file\n"
     "  lumivexor --help | --version\n";
 
-bool haveDisplay() {
-    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY"}) {
-        const char* v = std::getenv(name);
-        if (v && *v) return true;
-    }
+// Whether to start the window: a display is named and answers. One that is
+// named but does not answer is said, and the engine runs headless.
+bool windowWanted() {
+    if (!lv::displayNamed(lv::displayEnvironment())) return false;
+    std::string reason;
+    if (lv::windowCanOpenHere(&reason)) return true;
+    lv::sayOnStderr("lumivexor", reason + ": running headless, without the window");
     return false;
 }
 
@@ -58,19 +72,24 @@ void startWindow(char** argv) {
     std::string path(self);
     path.resize(path.rfind('/') + 1);
     path += "lumivexor-window";
+    lv::platformDisplay().release();
     execv(path.c_str(), plain);
-    std::fprintf(stderr, "lumivexor: cannot start the window (%s: %s); running headless\n", path.c_str(),
-                 std::strerror(errno));
+    lv::sayOnStderr("lumivexor", "cannot start the window (" + path + ": " + std::strerror(errno) +
+                                     "); running headless");
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc == 1 && haveDisplay()) startWindow(argv);
-    if (argc == 2 && std::strcmp(argv[1], "--user-dir") == 0 && haveDisplay()) {
+    // A stop from now on waits for the handlers of the engine or of the
+    // window program (this process becomes one of them); the other commands
+    // let it through at once.
+    lv::holdExitSignals();
+    const bool userDir = argc == 2 && std::strcmp(argv[1], "--user-dir") == 0;
+    if ((argc == 1 || userDir) && windowWanted()) {
         std::string error;
-        if (!lv::enterUserFolder(&error)) {
-            std::fprintf(stderr, "lumivexor: %s\n", error.c_str());
+        if (userDir && !lv::enterUserFolder(&error)) {
+            lv::sayOnStderr("lumivexor", error);
             return 1;
         }
         startWindow(argv);
@@ -78,6 +97,9 @@ int main(int argc, char** argv) {
     lv::Args args(argv + 1, argv + argc);
     if (!args.empty()) {
         const std::string& first = args[0];
+        const bool engine = first == "--headless" || (first.rfind("--", 0) == 0 && first != "--help" &&
+                                                      first != "--version" && first != "--list-sources");
+        if (!engine) lv::releaseExitSignals();
         if (first == "--help" || first == "-h") {
             std::fputs(usageText, stdout);
             return 0;
@@ -87,9 +109,11 @@ int main(int argc, char** argv) {
             return 0;
         }
         if (first == "analyse") return lv::runAnalyse(lv::Args(args.begin() + 1, args.end()));
+        if (first == "--web-password") return lv::web::runWebPasswordCommand(argc, argv);
         if (first == "--list-sources") return lv::listSources(lv::Args(args.begin() + 1, args.end()));
         if (first != "--headless" && first.rfind("--", 0) != 0) {
-            std::fprintf(stderr, "lumivexor: unknown command '%s'\n%s", first.c_str(), usageText);
+            lv::sayOnStderr("lumivexor", "unknown command '" + first + "'");
+            std::fputs(usageText, stderr);
             return 2;
         }
     }

@@ -1,15 +1,19 @@
 #include "app/settings.h"
 
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <sstream>
+#include <thread>
 
 #include "app/hooks.h"
+#include "app/web_address.h"
 #include "app/keyvalue.h"
 #include "app/knob_math.h"
 #include "app/parameters.h"
 #include "app/safe_file.h"
+#include "app/safe_text.h"
 #include "app/state.h"
 
 namespace lv {
@@ -22,6 +26,21 @@ constexpr std::size_t maxSettingsBytes = 1 << 20;
 // The settings file that exists but could not be read at start: saving over
 // it would replace the user's settings by the defaults.
 std::string unreadablePath;
+
+// The version of the file whose settings are in use (as read or as last
+// saved): a save replaces only that version, never a change another
+// program made since.
+std::string knownPath;
+FileVersion knownStamp;
+FileVersion changeReported;   // the change last said, said once
+
+// At exit, a file changed since it was read is taken once it stands still:
+// no writer, and unchanged for six looks 50 ms apart (or for 300 ms by its
+// time), for at most 60 looks.
+constexpr int settleLooks = 6;
+constexpr long long settleQuietMs = 300;
+constexpr int settleMaxLooks = 60;
+constexpr auto settleLookPause = std::chrono::milliseconds(50);
 
 struct Reader {
     std::vector<KeyValue> pairs;
@@ -36,7 +55,7 @@ struct Reader {
     }
     double real(const std::string& key, double fallback) const {
         auto v = findKey(pairs, key);
-        return v ? parseRealPrefix(*v) : fallback;
+        return v ? parseRealPrefix(*v, fallback) : fallback;   // no number, or too large: the default
     }
 };
 
@@ -76,18 +95,49 @@ void clampWindowPosition(int& x, int& y, int screenWidth, int screenHeight) {
     if (y > screenHeight - 100 || y < -100) y = screenHeight - 100;
 }
 
+namespace {
+
+// The file's bytes and the version they belong to. The version is taken
+// before the read: a file changed while it was read no longer matches it,
+// so it is not saved over until it has been read again.
+FileRead readVersion(const std::string& path, FileVersion* stamp) {
+    FileRead file;
+    std::string why;
+    if (!ownLinksOnly(path, &why)) {
+        file.status = FileReadStatus::unreadable;
+        file.reason = why;
+        *stamp = fileVersion(path);
+        return file;
+    }
+    const FileVersion before = fileVersion(path);
+    file = readRegularFile(path, maxSettingsBytes);
+    *stamp = before;
+    return file;
+}
+
+void remember(const std::string& path, const FileVersion& stamp) {
+    knownPath = path;
+    knownStamp = stamp;
+}
+
+}  // namespace
+
 bool readSettings(const std::string& path) {
-    const FileRead file = readRegularFile(path, maxSettingsBytes);
+    FileVersion stamp;
+    const FileRead file = readVersion(path, &stamp);
     if (file.status == FileReadStatus::unreadable) {
         unreadablePath = path;
-        report("cannot read " + path + " (" + std::strerror(file.error) +
+        report("cannot read " + path + " (" + (file.reason.empty() ? std::strerror(file.error) : file.reason) +
                "): running on the default settings, and the file will not be saved over");
     } else if (unreadablePath == path) {
         unreadablePath.clear();
     }
+    remember(path, stamp);
     readSettingsBytes(file.status == FileReadStatus::ok ? std::string_view(file.bytes) : std::string_view());
     return file.status == FileReadStatus::ok;
 }
+
+FileVersion settingsStampInUse(const std::string& path) { return knownPath == path ? knownStamp : fileVersion(path); }
 
 void readSettingsBytes(std::string_view bytes) {
     Reader r;
@@ -99,8 +149,11 @@ void readSettingsBytes(std::string_view bytes) {
 
     const double skins = r.real("skinmark_numb", 1.0);
     skinCount = skins > maxSkins ? maxSkins : skins;
-    for (int n = 1; n <= roundedSkinCount(); ++n)
-        skinColours[n] = r.text("skincolor_" + std::to_string(n), "255,255,255");
+    // A skin without a colour here takes its own, which the window reads
+    // from its panel picture (white when it has none). Colours of skins
+    // beyond the count are kept too: the window may offer more skins than
+    // the count says when more are installed.
+    for (int n = 1; n <= maxSkins; ++n) skinColours[n] = r.text("skincolor_" + std::to_string(n), "");
 
     const std::string effect = r.text("Effect", "Running 1LED");
     effectName.set(effect);
@@ -118,6 +171,7 @@ void readSettingsBytes(std::string_view bytes) {
     portName.set(r.text("Connect", "COM1"));
     serialEnabled = r.integer("RSenabled", 0);
     captureSource.set(r.text("Source", ""));
+    webAddress.set(r.text("Web", ""));
 
     // The knobs take the saved angles as a new knob does, dead zone included.
     knobAngleLeft = savedKnobAngle(r.real("KnobL", 180.0));
@@ -157,6 +211,7 @@ std::string settingsText() {
     num("RSenabled", serialEnabled.load());
     line("Connect", portName.get());
     if (!captureSource.get().empty()) line("Source", captureSource.get());
+    if (!webAddress.get().empty()) line("Web", webAddress.get());
     line("Effect", loadedEffectName.get());
     num("Mode", currentMode.load());
     line("KnobL", knobText(knobAngleLeft));
@@ -169,15 +224,58 @@ std::string settingsText() {
         num("Pos_x_" + std::to_string(firstParamSlider + i), paramSliderPos[i]);
     for (int m = 0; m < modeCount; ++m) line("Pos_y_mode_" + std::to_string(m), modeSliderPositions[m]);
     num("skinmark_numb", roundedSkinCount());
-    for (int n = 1; n <= roundedSkinCount(); ++n) line("skincolor_" + std::to_string(n), skinColours[n]);
+    for (int n = 1; n <= roundedSkinCount(); ++n)
+        if (!skinColours[n].empty()) line("skincolor_" + std::to_string(n), skinColours[n]);
     return out.str();
 }
 
 bool saveSettings(const std::string& path) {
     if (!unreadablePath.empty() && unreadablePath == path) return false;   // said at start
     std::string error;
-    if (replaceFileContent(path, settingsText(), &error)) return true;
+    FileVersion written;
+    const FileVersion* expected = knownPath == path ? &knownStamp : nullptr;
+    if (replaceFileContent(path, settingsText(), &error, expected, &written)) {
+        remember(path, written);
+        return true;
+    }
+    if (error == changedMeanwhileReason) {
+        const FileVersion now = fileVersion(path);
+        if (!(now == changeReported))
+            report(path + " was changed by another program since it was read: it is kept as it is, not saved over");
+        changeReported = now;
+        return false;
+    }
     report("cannot save the settings to " + path + " (" + error + "); the previous file is kept");
+    return false;
+}
+
+void (*interfaceStateAtExit)() = nullptr;
+
+bool saveSettingsAtExit(const std::string& path) {
+    if (!unreadablePath.empty() && unreadablePath == path) return false;   // said at start
+    if (knownPath != path) return saveSettings(path);   // never read: nothing to compare with
+    if (fileVersion(path) == knownStamp && !openForWriting(path)) return saveSettings(path);
+    // Changed since: the user's edit is what gets saved, once it is whole.
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        const auto settled = waitUntilSettled([&] { return lookAtFile(path); },
+                                              [] { std::this_thread::sleep_for(settleLookPause); }, settleLooks,
+                                              settleQuietMs, settleMaxLooks);
+        if (!settled) break;
+        if (!settled->present) {
+            remember(path, *settled);
+            return saveSettings(path);
+        }
+        FileVersion stamp;
+        const FileRead file = readVersion(path, &stamp);
+        if (file.status != FileReadStatus::ok) return false;   // gone strange meanwhile: left alone
+        if (!(fileVersion(path) == *settled && stamp == *settled)) continue;   // changed again while read
+        readSettingsBytes(file.bytes);
+        if (interfaceStateAtExit) interfaceStateAtExit();
+        remember(path, *settled);
+        return saveSettings(path);
+    }
+    sayOnStderr("lumivexor", path + " is still being changed by another program: it is left as it is, and the "
+                                    "settings of this run are not saved");
     return false;
 }
 

@@ -1,4 +1,5 @@
 #include "app/state.h"
+#include "app/web_address.h"
 
 #include "app/wake.h"
 
@@ -61,6 +62,7 @@ SharedText effectName{"Running 1LED"};
 SharedText loadedEffectName{"Running 1LED"};
 SharedText effectFileName{"effect.sdu"};
 SharedText captureSource;
+SharedText webAddress;
 double skinCount = 1;
 std::array<std::string, maxSkins + 1> skinColours;
 std::array<std::string, modeCount + 1> modeSliderPositions;
@@ -169,6 +171,7 @@ void resetState() {
     loadedEffectName.set("Running 1LED");
     effectFileName.set("effect.sdu");
     captureSource.set("");
+    webAddress.set("");
     skinCount = 1;
     for (auto& s : skinColours) s = "255,255,255";
     for (auto& s : modeSliderPositions) s = defaultModeSliders;

@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "app/safe_text.h"
+
 namespace lv {
 
 // Queues text for descriptor fd (1 or 2). Never blocks: while more than
@@ -18,9 +20,5 @@ constexpr std::size_t terminalQueueLimit = 64 * 1024;
 // True when everything was written.
 bool terminalDrain(int timeoutMs);
 
-// Text from outside (device names, effect names, file names) as it may be
-// shown on a terminal: control characters (C0, DEL, C1) and bytes that are no
-// valid UTF-8 become "?", so no escape sequence can pass; valid UTF-8 stays.
-std::string terminalSafe(std::string_view text);
 
 }  // namespace lv

@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "app/app_folder.h"
+#include "app/safe_text.h"
 #include "app/state.h"
 
 namespace lv {
@@ -26,19 +27,46 @@ bool isFolder(const std::string& path) {
     return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-// mkdir -p; new folders are the user's only.
+// Whose links and folders may be gone through: the running user's, and
+// the system's (root's) own.
+bool trusted(uid_t owner) { return owner == geteuid() || owner == 0; }
+
+// Whether the folder at path may be used (made, entered, filled): a real
+// folder, or a link that the running user (or root) made to a folder of
+// theirs. False with the reason otherwise.
+bool usableFolder(const std::string& path, std::string* reason) {
+    struct stat link {};
+    if (lstat(path.c_str(), &link) != 0) {
+        *reason = "cannot make the folder " + path + ": " + std::strerror(errno);
+        return false;
+    }
+    if (S_ISDIR(link.st_mode)) return true;
+    struct stat target {};
+    if (!S_ISLNK(link.st_mode) || stat(path.c_str(), &target) != 0 || !S_ISDIR(target.st_mode)) {
+        *reason = path + " is not a folder";
+        return false;
+    }
+    if (!trusted(link.st_uid) || !trusted(target.st_uid)) {
+        *reason = path + " is a link that another user made, or a link to another user's folder: nothing is "
+                         "made through it. Remove it, or set XDG_CONFIG_HOME to a folder of your own";
+        return false;
+    }
+    return true;
+}
+
+// mkdir -p with each part looked at before it is used (lstat): new folders
+// are the user's only, and no part is gone through that is a link of
+// another user's.
 bool makeFolders(const std::string& folder, std::string* error) {
     for (size_t slash = folder.find('/', 1);; slash = folder.find('/', slash + 1)) {
         const std::string part = folder.substr(0, slash);
-        if (!part.empty() && mkdir(part.c_str(), 0700) != 0 && errno != EEXIST) {
+        struct stat st {};
+        if (!part.empty() && lstat(part.c_str(), &st) != 0 && mkdir(part.c_str(), 0700) != 0 && errno != EEXIST) {
             *error = "cannot make the folder " + part + ": " + std::strerror(errno);
             return false;
         }
+        if (!part.empty() && !usableFolder(part, error)) return false;
         if (slash == std::string::npos) break;
-    }
-    if (!isFolder(folder)) {
-        *error = folder + " is not a folder";
-        return false;
     }
     return true;
 }
@@ -101,7 +129,12 @@ bool prepareUserFolder(const std::string& folder, const std::string& shippedFile
     if (!exists(folder + "/effect.sdu") && isFolder(shipped)) copyNew(shipped + "effect.sdu", folder + "/effect.sdu");
     const std::string files = folder + "/Files";
     if (!exists(files)) mkdir(files.c_str(), 0755);
+    std::string why;
     if (!isFolder(files)) return true;   // something of the user's own stands there
+    if (!usableFolder(files, &why)) {
+        *error = why;   // said, but the folder itself is usable
+        return true;
+    }
     for (const char* part : {"Cover", "Pointers", "Video", "Help"}) {
         const std::string target = shipped + part;
         const std::string link = files + "/" + part;
@@ -117,6 +150,7 @@ bool enterUserFolder(std::string* error) {
         *error = "cannot use the per-user folder: " + reason;
         return false;
     }
+    if (!reason.empty()) sayOnStderr("lumivexor", reason);
     if (chdir(folder.c_str()) != 0) {
         *error = "cannot change to the per-user folder " + folder + ": " + std::strerror(errno);
         return false;

@@ -18,9 +18,12 @@ std::string userFolderPath();
 // lacks from the shipped data folder `shippedFiles` (appFolder() + "Files/"):
 // a copy of effect.sdu, and links Files/Cover, Files/Pointers, Files/Video
 // and Files/Help to the shipped folders. Nothing that exists there (a file,
-// a folder or a link, even a broken one) is ever replaced. False with a
-// reason in error only when the folder itself cannot be made; a missing
-// shipped part is left out.
+// a folder or a link, even a broken one) is ever replaced, and nothing is
+// made through a link that another user made (or that leads to another
+// user's folder): the parts of the path are looked at one by one. False
+// with a reason in error when the folder itself cannot be made or used; a
+// missing shipped part is left out, and a Files folder that cannot be used
+// leaves its reason in error with true.
 bool prepareUserFolder(const std::string& folder, const std::string& shippedFiles, std::string* error);
 
 // prepareUserFolder on userFolderPath() with the shipped data beside the

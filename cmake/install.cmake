@@ -6,9 +6,14 @@
 #   <prefix>/share/icons/hicolor/NxN/apps/lumivexor.png
 #   <prefix>/share/applications/lumivexor.desktop
 #   <prefix>/share/metainfo/lumivexor.metainfo.xml
-#   <prefix>/share/man/man1/lumivexor.1.gz
+#   <prefix>/share/man/man1/lumivexor.1.gz, lumivexor-window.1.gz (the same page)
 #   <prefix>/lib/udev/rules.d/70-lumivexor.rules
 #   <prefix>/lib/systemd/user/lumivexor.service
+#   <prefix>/share/doc/lumivexor/             README.md, LICENSE (ours, MIT),
+#                                             copyright (every file's licence,
+#                                             Debian's machine-readable form),
+#                                             OFL-Play.txt, OFL-Jura.txt (fonts),
+#                                             changelog.gz
 #
 # `scripts/package` builds the .deb (CPack, prefix /usr).
 include(GNUInstallDirs)
@@ -25,7 +30,8 @@ set_property(SOURCE ${PROJECT_SOURCE_DIR}/app/app_folder.cpp DIRECTORY ${PROJECT
              PROPERTY COMPILE_DEFINITIONS
              LV_DATA_DIR="${CMAKE_INSTALL_FULL_DATADIR}/lumivexor" LV_DATA_FROM_BIN="${lv_data_from_bin}")
 
-# Made at build time: the manual page and the sample.
+# Made at build time: the manual pages, the sample and the compressed
+# changelog (gzip -n: no time stamp, so a rebuild gives the same bytes).
 add_custom_command(
   OUTPUT ${lv_out}/lumivexor.1.gz
   COMMAND ${CMAKE_COMMAND} -DTEMPLATE=${lv_pkg}/lumivexor.1.in -DUSAGE=${lv_pkg}/usage.txt
@@ -38,7 +44,18 @@ add_custom_command(
   COMMAND lv-make-music ${lv_out}/sample.wav m2
   DEPENDS lv-make-music
   COMMENT "Sample music for the package")
-add_custom_target(lv_install_data ALL DEPENDS ${lv_out}/lumivexor.1.gz ${lv_out}/sample.wav)
+add_custom_command(
+  OUTPUT ${lv_out}/changelog.gz
+  COMMAND gzip -9 -n -c ${lv_pkg}/changelog > ${lv_out}/changelog.gz
+  DEPENDS ${lv_pkg}/changelog
+  COMMENT "Changelog for the package")
+add_custom_command(
+  OUTPUT ${lv_out}/lumivexor-window.1.gz
+  COMMAND gzip -9 -n -c ${lv_pkg}/lumivexor-window.1 > ${lv_out}/lumivexor-window.1.gz
+  DEPENDS ${lv_pkg}/lumivexor-window.1
+  COMMENT "Manual page lumivexor-window.1 (the page of lumivexor)")
+add_custom_target(lv_install_data ALL DEPENDS ${lv_out}/lumivexor.1.gz ${lv_out}/lumivexor-window.1.gz
+                                              ${lv_out}/sample.wav ${lv_out}/changelog.gz)
 configure_file(${lv_pkg}/lumivexor.metainfo.xml.in ${lv_out}/lumivexor.metainfo.xml @ONLY)
 
 install(TARGETS lumivexor lumivexor-window RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
@@ -50,10 +67,13 @@ foreach(size 16 22 24 32 48 64 128 256)
 endforeach()
 install(FILES ${lv_pkg}/lumivexor.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES ${lv_out}/lumivexor.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
-install(FILES ${lv_out}/lumivexor.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+install(FILES ${lv_out}/lumivexor.1.gz ${lv_out}/lumivexor-window.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 install(FILES ${lv_pkg}/70-lumivexor.rules DESTINATION lib/udev/rules.d)
 install(FILES ${lv_pkg}/lumivexor.service DESTINATION lib/systemd/user)
-install(FILES ${PROJECT_SOURCE_DIR}/README.md DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/lumivexor)
+install(FILES ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/LICENSE ${lv_pkg}/copyright
+              ${PROJECT_SOURCE_DIR}/assets/fonts/OFL-Play.txt ${PROJECT_SOURCE_DIR}/assets/fonts/OFL-Jura.txt
+              ${lv_out}/changelog.gz
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/lumivexor)
 
 # The Debian package.
 set(CPACK_GENERATOR DEB)

@@ -16,6 +16,9 @@ string(REPLACE "@DATA_DIR@" "${DATA_DIR}" page "${page}")
 get_filename_component(dir "${OUT}" DIRECTORY)
 get_filename_component(name "${OUT}" NAME_WLE)
 file(WRITE "${dir}/${name}" "${page}")
-file(REMOVE "${OUT}")
-file(ARCHIVE_CREATE OUTPUT "${OUT}" PATHS "${dir}/${name}" FORMAT raw COMPRESSION GZip
-     COMPRESSION_LEVEL 9 MTIME 0)
+# gzip -n: no name and no time stamp in the header (CMake's own gzip writes
+# the time of the build there), so the same page gives the same bytes.
+execute_process(COMMAND gzip -9 -n -c "${dir}/${name}" OUTPUT_FILE "${OUT}" RESULT_VARIABLE failed)
+if(failed)
+  message(FATAL_ERROR "gzip failed on ${dir}/${name}")
+endif()

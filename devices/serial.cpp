@@ -18,6 +18,7 @@
 #include "app/state.h"
 #include "devices/encode.h"
 #include "devices/serial_report.h"
+#include "devices/serial_terminal.h"
 
 namespace lv {
 
@@ -25,6 +26,7 @@ namespace {
 
 // Main thread only.
 int dataFd = -1;
+termios lineBefore{};   // the port's line settings before we set ours
 // The tail of a frame the line took only in part: it goes out as soon as
 // the line takes it (the notifier watches only while there is one), always
 // before the next frame, so the device never sees a torn frame.
@@ -34,8 +36,9 @@ int heldBytes = 0;
 QSocketNotifier* heldNotifier = nullptr;
 
 // Tells whoever listens what happened to the port (after it happened).
-void tell(SerialEvent event, const std::string& name, const std::string& path, int error) {
-    if (serialReportHook) serialReportHook(SerialReport{event, name, path, error});
+void tell(SerialEvent event, const std::string& name, const std::string& path, int error,
+          const std::string& refusal = {}) {
+    if (serialReportHook) serialReportHook(SerialReport{event, name, path, error, refusal});
 }
 
 // The port last asked for, tried again while the line is away.
@@ -88,6 +91,7 @@ void dropPort() {
     }
     if (dataFd >= 0) {
         tcflush(dataFd, TCOFLUSH);
+        tcsetattr(dataFd, TCSANOW, &lineBefore);   // the port as we found it
         ioctl(dataFd, TIOCNXCL);
         close(dataFd);
         dataFd = -1;
@@ -161,6 +165,7 @@ bool openDataPort(const std::string& name) {
     wanted = false;
     const std::string path = serialDevicePath(asked);
     int error = EINVAL;
+    std::string refusal;
     if (!path.empty()) {
         wanted = true;
         wantedName = asked;
@@ -168,9 +173,11 @@ bool openDataPort(const std::string& name) {
         error = fd >= 0 ? 0 : errno;
         if (fd >= 0) {
             // Another program (or another of us) holding the line makes the
-            // open fail, as a busy port does.
+            // open fail, as a busy port does. Only a serial line is driven.
             const bool mine = flock(fd, LOCK_EX | LOCK_NB) == 0;
-            if (mine && setLine(fd)) {
+            const bool terminal = mine && tcgetattr(fd, &lineBefore) == 0;
+            if (terminal) refusal = terminalRefusal(judgeTerminal(terminalFacts(fd)));
+            if (terminal && refusal.empty() && setLine(fd)) {
                 ioctl(fd, TIOCEXCL);
                 dataFd = fd;
                 serialOpen = 1;
@@ -181,7 +188,7 @@ bool openDataPort(const std::string& name) {
         }
     }
     serialPortChanged();
-    tell(serialOpen.load() == 1 ? SerialEvent::opened : SerialEvent::failed, asked, path, error);
+    tell(serialOpen.load() == 1 ? SerialEvent::opened : SerialEvent::failed, asked, path, error, refusal);
     return serialOpen.load() == 1;
 }
 

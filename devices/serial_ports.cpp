@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "devices/serial.h"
+#include "devices/serial_terminal.h"
 
 namespace lv {
 
@@ -128,7 +129,8 @@ bool serialPortOpens(const std::string& path, bool uartNode) {
     if (path.empty()) return false;
     const int fd = open(path.c_str(), O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) return false;
-    const bool usable = isatty(fd) == 1 && !heldByAnother(fd) && !(uartNode && emptyUartNode(fd));
+    const bool usable = isatty(fd) == 1 && !heldByAnother(fd) && !(uartNode && emptyUartNode(fd)) &&
+                        judgeTerminal(terminalFacts(fd)) == TerminalVerdict::serialLine;
     close(fd);
     return usable;
 }

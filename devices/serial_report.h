@@ -15,6 +15,8 @@ struct SerialReport {
     std::string path;   // its device file; empty when the name names no port
     int error;          // failed: errno of the open (EBUSY held by another
                         // program, ENOTTY not a terminal, EINVAL no port name)
+    std::string refusal = {};   // failed: a terminal that is no serial port,
+                                // and what it is (terminalRefusal)
 };
 
 extern void (*serialReportHook)(const SerialReport& report);

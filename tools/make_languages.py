@@ -33,6 +33,8 @@ MENU = [
     ("mark_0", "Развернуть", "Restore", "Розгорнути", "Разгарнуць"),
     ("mark_1", "Свернуть", "Minimise", "Згорнути", "Згарнуць"),
     ("skinmark", "Обложка", "Skin", "Обкладинка", "Вокладка"),
+    # the built-in panel (item 300)
+    ("skinmark_0", "Встроенная", "Graphite (built-in)", "Графіт (вбудована)", "Графіт (убудаваная)"),
     ("skinmark_1", "1", "Cobalt", "Кобальт", "Кобальт"),
     ("skinmark_2", "2", "Silver", "Срібло", "Срэбра"),
     ("mark_7", "Язык", "Language", "Мова", "Мова"),
@@ -128,10 +130,12 @@ TOOLTIPS = [
 
 # Labels drawn on the panel; the width of each rectangle in pixels.
 LABELS = [
-    ("mark_53", "ПАУЗА", 70, "PAUSE", "ПАУЗА", "ПАЎЗА"),
-    ("mark_54", "ВКЛ", 70, "ON", "УВІМК", "УКЛ"),
-    ("mark_55", "СКОРОСТЬ", 80, "SPEED", "ШВИДКІСТЬ", "ХУТКАСЦЬ"),
-    ("mark_56", "ЯРКОСТЬ", 70, "BRIGHTNESS", "ЯСКРАВІСТЬ", "ЯРКАСЦЬ"),
+    # One case for every caption: a capital first letter only. The power
+    # button saves and exits, so its caption says what a press does.
+    ("mark_53", "ПАУЗА", 70, "Pause", "Пауза", "Паўза"),
+    ("mark_54", "ВКЛ", 70, "Power off", "Вимкнути", "Выкл."),
+    ("mark_55", "СКОРОСТЬ", 80, "Speed", "Швидкість", "Хуткасць"),
+    ("mark_56", "ЯРКОСТЬ", 70, "Brightness", "Яскравість", "Яркасць"),
     ("mark_58", "Установки", 70, "Settings", "Параметри", "Налады"),
     ("mark_59", "Батарея", 70, "Battery", "Батарея", "Батарэя"),
     ("mark_60", "Скорость АРУ", 120, "AGC speed", "Швидкість АРП", "Хуткасць АРУ"),
@@ -154,6 +158,67 @@ LABELS = [
     ("mark_44", "Скорость клавиш", 120, "Key repeat speed", "Швидкість клавіш", "Хуткасць клавіш"),
     ("mark_45", "Уровень(версия < 4)", 120, "Level (version < 4)", "Рівень (версія < 4)",
      "Узровень (версія < 4)"),
+]
+
+# The control page in the browser (web/) and the window's menu entry that
+# shows its address. "%s" stands for a number or an address.
+WEB = [
+    ("web_title", "Lumivexor", "Lumivexor", "Lumivexor", "Lumivexor"),
+    ("web_live", "Свет", "Lights", "Світло", "Святло"),
+    ("web_music", "Музыка", "Music", "Музика", "Музыка"),
+    ("web_background", "Фоновая подсветка", "Background light", "Фонове підсвічування", "Фонавая падсветка"),
+    ("web_effects", "Эффекты", "Effects", "Ефекти", "Эфекты"),
+    ("web_no_input", "Нет звука на входе", "No sound input", "Немає звуку на вході", "Няма гуку на ўваходзе"),
+    ("web_brightness", "Яркость", "Brightness", "Яскравість", "Яркасць"),
+    ("web_speed", "Скорость эффектов", "Effect speed", "Швидкість ефектів", "Хуткасць эфектаў"),
+    ("web_all_off", "Выключить все каналы", "All channels off", "Вимкнути всі канали", "Выключыць усе каналы"),
+    ("web_battery", "Батарея", "Battery", "Батарея", "Батарэя"),
+    ("web_mode", "Режим", "Mode", "Режим", "Рэжым"),
+    ("web_previous", "Назад", "Previous", "Назад", "Назад"),
+    ("web_next", "Вперёд", "Next", "Уперед", "Наперад"),
+    ("web_effect", "Эффект", "Effect", "Ефект", "Эфект"),
+    ("web_parameters", "Установки", "Settings", "Параметри", "Налады"),
+    ("web_channels", "Каналы", "Channels", "Канали", "Каналы"),
+    ("web_reset", "Все регуляторы каналов в 0", "All channel sliders to 0", "Усі регулятори каналів у 0",
+     "Усе рэгулятары каналаў у 0"),
+    ("web_connection", "Соединение", "Connection", "З’єднання", "Злучэнне"),
+    ("web_source", "Источник звука", "Sound source", "Джерело звуку", "Крыніца гуку"),
+    ("web_default_source", "Источник по умолчанию", "Default source", "Типове джерело", "Крыніца па змаўчанні"),
+    ("web_serial", "Последовательный порт", "Serial port", "Послідовний порт", "Паслядоўны порт"),
+    ("web_send_frames", "Передавать кадры", "Send frames", "Передавати кадри", "Перадаваць кадры"),
+    ("web_apply", "Применить", "Apply", "Застосувати", "Ужыць"),
+    ("web_open", "открыт", "open", "відкрито", "адкрыты"),
+    ("web_closed", "не открыт", "not open", "не відкрито", "не адкрыты"),
+    ("web_usb", "USB-устройства света", "USB light devices", "USB-пристрої світла", "USB-прылады святла"),
+    ("web_slot", "Гнездо", "Slot", "Гніздо", "Гняздо"),
+    ("web_none", "нет", "none", "немає", "няма"),
+    ("web_language", "Язык", "Language", "Мова", "Мова"),
+    ("web_status", "Состояние", "Status", "Стан", "Стан"),
+    ("web_capture", "Звук на входе", "Sound input", "Звук на вході", "Гук на ўваходзе"),
+    ("web_capturing", "слушаю", "listening", "слухаю", "слухаю"),
+    ("web_messages", "Сообщения", "Messages", "Повідомлення", "Паведамленні"),
+    ("web_password", "Пароль", "Password", "Пароль", "Пароль"),
+    ("web_log_in", "Войти", "Log in", "Увійти", "Увайсці"),
+    ("web_wrong", "Неверный пароль", "Wrong password", "Неправильний пароль", "Няправільны пароль"),
+    ("web_wait", "Слишком много попыток: подождите %s с", "Too many tries: wait %s s and try again",
+     "Забагато спроб: зачекайте %s с", "Занадта шмат спробаў: пачакайце %s с"),
+    ("web_lost", "Связь потеряна: пробую снова", "Connection lost: trying again",
+     "Зв’язок втрачено: пробую знову", "Сувязь страчана: спрабую зноў"),
+    ("web_remote", "Пульт ДУ", "Remote control", "Пульт ДК", "Пульт ДК"),
+    ("web_menu", "Веб-страница…", "Web page…", "Веб-сторінка…", "Вэб-старонка…"),
+    ("web_menu_on", "Страница управления открыта по адресу %s", "The control page is on at %s",
+     "Сторінка керування працює за адресою %s", "Старонка кіравання працуе па адрасе %s"),
+    ("web_menu_phone", "С телефона в той же сети: %s", "From a phone on the same network: %s",
+     "З телефона в тій самій мережі: %s", "З тэлефона ў той жа сетцы: %s"),
+    ("web_menu_local",
+     "Её видит только этот компьютер. Для телефона задайте пароль (lumivexor --web-password) и адрес "
+     "Web = 0.0.0.0:8080 в settings.ini.",
+     "Only this computer reaches it. For a phone, set a password (lumivexor --web-password) and "
+     "Web = 0.0.0.0:8080 in settings.ini.",
+     "Її бачить лише цей комп’ютер. Для телефона задайте пароль (lumivexor --web-password) і адресу "
+     "Web = 0.0.0.0:8080 у settings.ini.",
+     "Яе бачыць толькі гэты камп’ютар. Для тэлефона задайце пароль (lumivexor --web-password) і адрас "
+     "Web = 0.0.0.0:8080 у settings.ini."),
 ]
 
 # Display mode names: menu items and the notice on a mode change. The words
@@ -201,9 +266,9 @@ MODES = [
 # built-in text; where Русский.lng says it more clearly, RUSSIAN_FILE has it.
 WINDOW = [
     ("note_brightness", "Поверните ручку ЯРКОСТЬ по часовой стрелке, чтобы свет стал ярче",
-     "Turn the BRIGHTNESS knob clockwise for more light",
-     "Поверніть ручку ЯСКРАВІСТЬ за годинниковою стрілкою, щоб світло стало яскравішим",
-     "Павярніце ручку ЯРКАСЦЬ па гадзіннікавай стрэлцы, каб святло стала ярчэйшым"),
+     "Turn the “Brightness” knob clockwise for more light",
+     "Поверніть ручку «Яскравість» за годинниковою стрілкою, щоб світло стало яскравішим",
+     "Павярніце ручку «Яркасць» па гадзіннікавай стрэлцы, каб святло стала ярчэйшым"),
     ("port_sending", "Порт %1 открыт: кадры отправляются", "Serial port %1 open: sending frames",
      "Порт %1 відкрито: кадри надсилаються", "Порт %1 адкрыты: кадры адпраўляюцца"),
     ("port_back", "Порт %1 снова на месте: кадры отправляются", "Serial port %1 is back: sending frames",
@@ -266,14 +331,20 @@ def symbols(text):
 
 # Where the Russian file says more than the built-in text.
 RUSSIAN_FILE = {
+    "skinmark_0": "Графит (встроенная)",
     "skinmark_1": "Кобальт",
     "skinmark_2": "Серебро",
     "mark_29": "Автозапуск при входе в систему",
+    "note_brightness": "Поверните ручку «Яркость» по часовой стрелке, чтобы свет стал ярче",
     "dialog_serial": "Последовательный порт",
     "dialog_send": "Отправлять кадры",
     "dialog_old": "До версии 4",
     "dialog_dip": "DIP-диоды",
     "dialog_ok": "OK",
+    "mark_53": "Пауза",
+    "mark_54": "Выкл.",
+    "mark_55": "Скорость",
+    "mark_56": "Яркость",
 }
 
 
@@ -292,6 +363,7 @@ def sections():
         ("Tooltips", rows(TOOLTIPS)),
         ("Panel labels", rows(LABELS)),
         ("The window's notices, the connection dialog, values, About, help", rows(WINDOW)),
+        ("The control page in the browser", rows(WEB)),
     ]
 
 

@@ -75,7 +75,7 @@ void exitCommand() {
     togglePowerLight();
     paintNow(gadget(6));
     captureWindowState();
-    saveSettings("settings.ini");
+    saveSettingsAtExit("settings.ini");
     appRunning.store(0);
 }
 

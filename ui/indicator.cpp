@@ -30,20 +30,29 @@ void drawIndicator(QImage& picture, const int32_t* levels, int mode, int backgro
     if (picture.isNull()) return;
 
     // The bar picture is drawn with its alpha over black: the premultiplied
-    // colour. A shallow copy; converted only if it is not ARGB32 already.
+    // colour, made opaque, on black where it ends. Made once per picture and
+    // then copied row by row.
+    static qint64 preparedKey = -1;
+    static QImage prepared;
     const QImage& stored = image(indicatorBackground(mode, backgroundOn, effectsOn));
-    const QImage back = stored.format() == QImage::Format_ARGB32 || stored.isNull()
-                            ? stored
-                            : stored.convertToFormat(QImage::Format_ARGB32);
-    const int backWidth = std::min(back.width(), indicatorWidth);
-    const int backHeight = std::min(back.height(), indicatorHeight);
-
+    if (stored.cacheKey() != preparedKey || prepared.isNull()) {
+        preparedKey = stored.cacheKey();
+        prepared = QImage(indicatorWidth, indicatorHeight, QImage::Format_RGB32);
+        prepared.fill(0xff000000u);
+        const QImage back = stored.format() == QImage::Format_ARGB32 || stored.isNull()
+                                ? stored
+                                : stored.convertToFormat(QImage::Format_ARGB32);
+        const int backWidth = std::min(back.width(), indicatorWidth);
+        const int backHeight = std::min(back.height(), indicatorHeight);
+        for (int y = 0; y < backHeight; ++y) {
+            auto* row = reinterpret_cast<QRgb*>(prepared.scanLine(y));
+            const auto* src = reinterpret_cast<const QRgb*>(back.constScanLine(y));
+            for (int x = 0; x < backWidth; ++x) row[x] = qPremultiply(src[x]) | 0xff000000u;
+        }
+    }
     for (int y = 0; y < indicatorHeight; ++y) {
-        auto* row = reinterpret_cast<QRgb*>(picture.scanLine(y));
-        std::fill(row, row + indicatorWidth, 0xff000000u);
-        if (y >= backHeight) continue;
-        const auto* src = reinterpret_cast<const QRgb*>(back.constScanLine(y));
-        for (int x = 0; x < backWidth; ++x) row[x] = qPremultiply(src[x]) | 0xff000000u;
+        const auto* src = reinterpret_cast<const QRgb*>(prepared.constScanLine(y));
+        std::copy(src, src + indicatorWidth, reinterpret_cast<QRgb*>(picture.scanLine(y)));
     }
 
     for (int k = 0; k < channelCount; ++k) {

@@ -38,6 +38,10 @@ protected:
     // Mouse events of the window and of every control on it pass here
     // first, as the panel's own mouse handling sees them all.
     bool eventFilter(QObject* watched, QEvent* event) override {
+        // Every event of the application passes here (timers, sockets, the
+        // repaints): only mouse moves and releases are looked at further.
+        const QEvent::Type type = event->type();
+        if (type != QEvent::MouseMove && type != QEvent::MouseButtonRelease) return false;
         auto* w = qobject_cast<QWidget*>(watched);
         if (!w || w->window() != this) return false;
         switch (event->type()) {

@@ -97,6 +97,8 @@ void handleMenuEvent(int id) {
         if (menuLinks.openHelp) menuLinks.openHelp();
     } else if (id == menuAbout) {
         if (menuLinks.openAbout) menuLinks.openAbout();
+    } else if (id == menuWebPage) {
+        if (menuLinks.openWebPage) menuLinks.openWebPage();
     } else if (id == menuExit) {
         exitFromWindow(true);
     }

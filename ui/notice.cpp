@@ -36,6 +36,7 @@ struct NoticeJob {
     int width = 0;
     uint32_t initialDelay = 0;
     int stepInterval = 20;
+    int stepPixels = 1;
 };
 
 // Shared by the main thread and the ticker. Made once and never destroyed:
@@ -110,7 +111,7 @@ void noticeThread(NoticeJob job) {
                 }
                 eventfd_write(t.repaintFd, 1);
             }
-            x = nextNoticeX(x, job.width, job.textWidth);
+            for (int i = 0; i < job.stepPixels; ++i) x = nextNoticeX(x, job.width, job.textWidth);
         }
         if (!restUnlessStopped(t.stop, job.stepInterval)) break;
     }
@@ -222,6 +223,7 @@ void startNotice() {
     job.width = noticeParams.width;
     job.initialDelay = noticeParams.initialDelay;
     job.stepInterval = std::max(1, noticeParams.stepInterval);
+    job.stepPixels = std::max(1, noticeParams.stepPixels);
     t.stop.store(0);
     try {
         t.thread = std::thread(noticeThread, std::move(job));

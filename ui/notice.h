@@ -51,7 +51,14 @@ struct NoticeParams {
     uint32_t initialDelay = 0;    // ms before the first step; below 500 acts as 500
     std::atomic<uint8_t> pause{0};   // while not 0 nothing is drawn; the thread goes on
     int stepInterval = 20;        // ms between steps (at least 1)
+    int stepPixels = 1;           // pixels the text moves per step (at least 1)
 };
+
+// The window's pace: two pixels every 40 ms, the same 50 pixels a second as
+// one pixel every 20 ms at half the repaints (the level display is shown
+// with the same frames), which halves what the window and the X server cost.
+constexpr int windowNoticeStepMs = 40;
+constexpr int windowNoticeStepPixels = 2;
 extern NoticeParams noticeParams;
 
 // ---- pure parts: the stepping and the edge fade ------------------------------------

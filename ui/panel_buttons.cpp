@@ -3,6 +3,7 @@
 #include <QCursor>
 #include <QDir>
 #include <QFileDialog>
+#include <QGuiApplication>
 #include <QTimer>
 #include <QWidget>
 
@@ -32,6 +33,7 @@ constexpr uint8_t batteryTail = 170;   // 0xAA: the device reports its battery l
 constexpr int batteryPictureMs = 300;
 
 OpenFileRequester openFileRequester = nullptr;
+bool batteryHeld = false;   // the battery button was pressed and not yet let go
 
 void showPicture(int gadget, int number) {
     if (PictureGadget* g = pictureGadget(gadget)) g->setPicture(image(number));
@@ -105,6 +107,7 @@ int panelMouse(int message, QPoint global) {
     case panelLeftUp:
         // The release point counts as where the pointer is, even when no
         // move told us it got there.
+        batteryHeld = false;
         followPointer(global);
         if (pointerOver(batteryButton, global)) clearPicture(batteryButton);
         if (glowLit[batteryArea]) frameTail = 0;
@@ -153,10 +156,18 @@ void toggleExtensionPanel() {
 void batteryRequest() {
     showPicture(batteryButton, batteryImage);
     frameTail = batteryTail;
-    // The picture stays a moment as a sign the request went out; the request
-    // itself lasts until the left button comes up over the battery area.
+    batteryHeld = true;
+    // The button shows pressed while it is held, and at least a moment as a
+    // sign the request went out (a key or the remote holds nothing); the
+    // request itself lasts until the left button comes up over the battery
+    // area.
     if (PictureGadget* b = pictureGadget(batteryButton))
-        QTimer::singleShot(batteryPictureMs, b, [b] { b->clearPicture(); });
+        QTimer::singleShot(batteryPictureMs, b, [b] {
+            if (!batteryHeld || !(QGuiApplication::mouseButtons() & Qt::LeftButton)) {
+                batteryHeld = false;
+                b->clearPicture();
+            }
+        });
 }
 
 QStringList effectFileFilters(const std::string& filter) {
@@ -190,6 +201,7 @@ QString fileDialogRequester(QWidget* parent, const QString& title, const QString
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setFileMode(QFileDialog::ExistingFile);
+    dialog.resize(640, 420);   // room for the size, type and date columns
     if (!filters.isEmpty()) {
         dialog.setNameFilters(filters);
         dialog.selectNameFilter(filters.first());

@@ -26,19 +26,8 @@ QMenu* menu26 = nullptr;
 std::map<int, QAction*> actions;
 std::vector<int> order;
 
-// Dark like the panel, with the indicator's cyan for the entry under the
-// pointer; icons at their 16 x 16 size, check marks clearly visible.
-const char* menuStyle =
-    "QMenu { background: #1d2126; color: #e6edf3; border: 1px solid #3b444f; padding: 4px 0; }"
-    "QMenu::item { padding: 4px 22px 4px 28px; }"
-    "QMenu::item:selected { background: #0b6fa4; color: #ffffff; }"
-    "QMenu::item:disabled { color: #6b7480; }"
-    "QMenu::icon { padding-left: 6px; }"
-    "QMenu::indicator { width: 12px; height: 12px; left: 8px; }"
-    "QMenu::indicator:unchecked { image: none; border: 2px solid transparent; }"
-    "QMenu::indicator:checked { image: none; background: #00b4ff; border: 2px solid #1d2126;"
-    " border-radius: 6px; }"
-    "QMenu::separator { height: 1px; background: #3b444f; margin: 4px 10px; }";
+// The menu takes the skin's colours from the application's style sheet
+// (ui/style.h), which applySkin sets.
 
 QIcon iconOf(int imageNumber) {
     const QImage& picture = image(imageNumber);
@@ -61,9 +50,7 @@ void addItem(QMenu* into, int id, const QString& text, int imageNumber, bool che
 }
 
 QMenu* addSubmenu(QMenu* into, const QString& title, int imageNumber) {
-    QMenu* sub = into->addMenu(iconOf(imageNumber), title);
-    sub->setStyleSheet(menuStyle);
-    return sub;
+    return into->addMenu(iconOf(imageNumber), title);
 }
 
 QString text(const LanguageFile& file, const std::string& key, const std::string& builtIn) {
@@ -91,12 +78,13 @@ void loadLanguage(const std::string& fileName) {
     actions.clear();
     order.clear();
     menu26 = new QMenu();
-    menu26->setStyleSheet(menuStyle);
 
     addItem(menu26, menuRestore, text(file, "mark_0", "Развернуть"), 76, false);
     addItem(menu26, menuToTray, text(file, "mark_1", "Свернуть"), 77, false);
 
     QMenu* skins = addSubmenu(menu26, text(file, "skinmark", "Обложка"), 79);
+    // Item 300: the built-in panel, so that it can be chosen again.
+    addItem(skins, firstSkinItem, text(file, "skinmark_0", "Встроенная"), 0, true);
     for (int n = 1; n <= roundedSkins(); ++n)
         addItem(skins, firstSkinItem + n, text(file, "skinmark_" + std::to_string(n), std::to_string(n)), 0, true);
 
@@ -122,6 +110,7 @@ void loadLanguage(const std::string& fileName) {
         addItem(modes, firstModeItem + m,
                 text(file, "modemark_" + std::to_string(m), builtInUiText(firstModeNameSlot + m)), 0, true);
 
+    addItem(menu26, menuWebPage, text(file, "web_menu", "Веб-страница…"), 0, false);
     addItem(menu26, menuHelp, text(file, "mark_10", "Справка"), 74, false);
     addItem(menu26, menuAbout, text(file, "mark_11", "О программе"), 78, false);
     menu26->addSeparator();

@@ -2,8 +2,8 @@
 // effect and mode lists. Every entry has a fixed id; choosing one hands the
 // id to the menu handler on the main loop's next pass.
 //
-//   1 restore, 2 to the tray, 301.. skins, 6.. languages, 210.. effects,
-//   130..159 modes, 498 help, 499 About, 500 exit.
+//   1 restore, 2 to the tray, 300 the built-in skin, 301.. skins, 6.. languages,
+//   210.. effects, 130..159 modes, 600 web page, 498 help, 499 About, 500 exit.
 #pragma once
 
 #include <QPoint>
@@ -23,10 +23,11 @@ constexpr int menuToTray = 2;
 constexpr int firstLanguageItem = 6;
 constexpr int firstModeItem = 130;
 // firstEffectItem (210) comes with the effect list (effects/effect_state.h).
-constexpr int firstSkinItem = 300;   // skin n is 300 + n; there is no item 300
+constexpr int firstSkinItem = 300;   // skin n is 300 + n; 300 is the built-in panel
 constexpr int menuHelp = 498;
 constexpr int menuAbout = 499;
 constexpr int menuExit = 500;
+constexpr int menuWebPage = 600;     // "Web page…": the control page in the browser
 
 // One past the id of the last language item (6 + number of language files).
 extern int languageItemEnd;

@@ -43,11 +43,12 @@ QString onceAnd(const std::string& text) {
     return QString::fromStdString(oncePrefix) + QStringLiteral("   \u2022   ") + QString::fromStdString(text);
 }
 
-// How long one pass of a text takes: the first wait, then one step per
-// pixel from the right edge until it has left on the left.
+// How long one pass of a text takes: the first wait, then the steps from
+// the right edge until it has left on the left.
 int onePassMs(const QString& text) {
     const int width = QFontMetrics(noticeParams.font).horizontalAdvance(text);
-    const int steps = noticeParams.width + 4 + width + 8;
+    const int pixels = noticeParams.width + 4 + width + 8;
+    const int steps = (pixels + std::max(1, noticeParams.stepPixels) - 1) / std::max(1, noticeParams.stepPixels);
     return static_cast<int>(std::max<uint32_t>(500, noticeParams.initialDelay)) +
            steps * std::max(1, noticeParams.stepInterval);
 }

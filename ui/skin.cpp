@@ -1,9 +1,12 @@
 #include "ui/skin.h"
 
+#include <QFileInfo>
+#include <QImageReader>
 #include <QLabel>
 #include <QPainter>
 #include <QWidget>
 #include <algorithm>
+#include <cmath>
 
 #include "app/keyvalue.h"
 #include "app/state.h"
@@ -11,6 +14,7 @@
 #include "assets/embedded.h"
 #include "ui/png_image.h"
 #include "ui/registry.h"
+#include "ui/style.h"
 
 namespace lv {
 
@@ -39,8 +43,11 @@ int colourField(std::string_view text, std::size_t first) {
     return std::clamp(value, 0, 255);
 }
 
+const char* const whiteLabels = "255,255,255";
+
 std::string colourSetting(int skin) {
-    return skin >= 1 && skin <= maxSkins ? skinColours[skin] : std::string("255,255,255");
+    if (skin < 1 || skin > maxSkins || skinColours[skin].empty()) return whiteLabels;
+    return skinColours[skin];
 }
 
 }  // namespace
@@ -114,15 +121,39 @@ void applySkinColour(QLabel* label) {
     label->setAutoFillBackground(false);   // the panel shows through
 }
 
+std::string shippedSkinColour(int skin) {
+    QImageReader reader(QString::fromStdString(panelFileName(skin)));
+    const std::string text = reader.text(QStringLiteral("skincolor")).trimmed().toStdString();
+    // Only the settings' own form: three numbers of up to three digits.
+    const bool wellFormed = text.size() == 11 && text[3] == ',' && text[7] == ',' &&
+                            std::all_of(text.begin(), text.end(), [](char c) { return c == ',' || (c >= '0' && c <= '9'); });
+    return wellFormed ? text : whiteLabels;
+}
+
+void useShippedSkins() {
+    int found = 0;
+    while (found < maxSkins && QFileInfo(QString::fromStdString(panelFileName(found + 1))).isFile()) ++found;
+    if (std::nearbyint(skinCount) < found) skinCount = found;
+    const int listed = std::min(maxSkins, static_cast<int>(std::max(0.0, std::nearbyint(skinCount))));
+    for (int n = 1; n <= listed; ++n)
+        if (skinColours[n].empty()) skinColours[n] = shippedSkinColour(n);
+}
+
 void applySkin(int cover, int menuItem) {
-    const int n = cover == 0 ? 1 : cover;
+    // Skin 0 is the built-in panel and dot with white labels.
+    if (cover <= 0) {
+        loadedPanel() = QImage();
+        const Blob builtInDot = imageBlob(15);
+        setImage(15, decodePng(builtInDot.data, builtInDot.size));
+    } else {
+        // Only a panel of the window's size is decoded at all: the header
+        // says so first (a huge picture would hold up the main thread's
+        // frames).
+        QImage panel = loadPngFile(panelFileName(cover), QSize(panelWidth, panelHeight), QSize());
+        if (panel.width() == panelWidth && panel.height() == panelHeight) loadedPanel() = std::move(panel);
+    }
 
-    // Only a panel of the window's size is decoded at all: the header says
-    // so first (a huge picture would hold up the main thread's frames).
-    QImage panel = loadPngFile(panelFileName(n), QSize(panelWidth, panelHeight), QSize());
-    if (panel.width() == panelWidth && panel.height() == panelHeight) loadedPanel() = std::move(panel);
-
-    skinTextColour = parseSkinTextColour(colourSetting(n));
+    skinTextColour = parseSkinTextColour(colourSetting(cover));
 
     QImage face = panelInUse().copy();
     drawPanelLabels(face, skinTextColour, effectsActive.load() == 1);
@@ -130,11 +161,14 @@ void applySkin(int cover, int menuItem) {
 
     if (skinHandlers.redrawSliders) skinHandlers.redrawSliders();
 
-    QImage dot = loadPngFile(pointerFileName(n), QSize(), QSize(largestPointer, largestPointer));
-    if (!dot.isNull()) setImage(15, std::move(dot));
+    if (cover > 0) {
+        QImage dot = loadPngFile(pointerFileName(cover), QSize(), QSize(largestPointer, largestPointer));
+        if (!dot.isNull()) setImage(15, std::move(dot));
+    }
 
     if (QWidget* w = window(0)) w->update();   // its face is image 80
     applySkinColour(qobject_cast<QLabel*>(gadget(19)));
+    applySkinStyle();
     if (skinHandlers.checkSkinItem) skinHandlers.checkSkinItem(menuItem);
     if (skinHandlers.setKnobDots) skinHandlers.setKnobDots();
 }

@@ -4,7 +4,8 @@
 //
 // A skin n (n >= 1) is "Files/Cover/Panel<n>.png" (443 x 420), the dot
 // "Files/Pointers/Pointer<n>.png" and the colour "skincolor_<n>" of the
-// settings (`skinColours`). Skin 0 uses the files and colour of skin 1.
+// settings (`skinColours`; an empty one means the skin's own colour). Skin 0
+// is the built-in panel (image 81) and dot with white labels.
 #pragma once
 
 #include <Qt>
@@ -75,13 +76,25 @@ struct SkinHandlers {
 };
 extern SkinHandlers skinHandlers;
 
-// Applies skin `cover` (0 meaning 1): loads its panel into image 80 (a
-// missing, unreadable or wrongly sized file keeps the panel in use, the
-// built-in one at first), draws the labels in the current language and the
-// skin's colour, repaints window 0, has the sliders redrawn, loads its
-// pointer into image 15 (a missing one keeps the dot in use) and hands it
-// to the knobs, recolours gadget 19 if it exists and has the menu tick
-// `menuItem` (300 + cover).
+// The label colour a shipped skin asks for: the text field "skincolor" of
+// its panel picture ("RRR,GGG,BBB"), else white.
+std::string shippedSkinColour(int skin);
+
+// Every skin whose panel lies in Files/Cover (Panel1.png, Panel2.png, ... up
+// to the first missing one) is offered: skinCount grows to their number
+// when it is smaller, and each offered skin without a colour in the
+// settings gets its own (shippedSkinColour). Called at start after the
+// settings are read, before the menu is built.
+void useShippedSkins();
+
+// Applies skin `cover`: loads its panel into image 80 (0: the built-in
+// panel; a missing, unreadable or wrongly sized file keeps the panel in
+// use), draws the labels in the current language and the skin's colour,
+// repaints window 0, has the sliders redrawn, loads its pointer into image
+// 15 (0: the built-in dot; a missing one keeps the dot in use) and hands it
+// to the knobs, recolours gadget 19 if it exists, styles the menu and the
+// dialogs in the skin's colours and has the menu tick `menuItem` (300 +
+// cover).
 void applySkin(int cover, int menuItem);
 
 // Forgets the loaded skin: the next applySkin starts from image 81 and

@@ -12,11 +12,13 @@
 #include <cstdlib>
 
 #include "app/autostart.h"
+#include "app/display_probe.h"
 #include "app/engine_start.h"
 #include "app/headless_instance.h"
 #include "app/headless_signals.h"
 #include "app/language.h"
 #include "app/parameters.h"
+#include "app/safe_text.h"
 #include "app/settings.h"
 #include "app/state.h"
 #include "app/system_tools.h"
@@ -48,6 +50,7 @@
 #include "ui/tray_icon.h"
 #include "ui/window_commands.h"
 #include "ui/window_hooks.h"
+#include "ui/web_menu.h"
 
 namespace lv {
 
@@ -129,17 +132,40 @@ void wireHandlers() {
     windowKeyCommands.closeConnectionDialog = [] { closeConnectionDialog(true); };
 }
 
+// The message handler while Qt sets up its platform: a fatal message ends
+// the program with code 1 and the reason; the others go to standard error.
+void failedPlatformSetUp(QtMsgType type, const QMessageLogContext&, const QString& message) {
+    if (type != QtFatalMsg) {
+        sayOnStderr("lumivexor-window", message.toStdString());
+        return;
+    }
+    sayOnStderr("lumivexor-window", "the window cannot open (" + message.toStdString() +
+                                        "). Check the display, or run the engine without it: lumivexor --headless");
+    std::_Exit(1);
+}
+
 }  // namespace
 
 void runWindow(int argc, char** argv) {
-    installExitSignals();   // a stop during start-up still exits 0
+    installExitSignals();   // first: a stop during start-up still exits 0
+    std::string noDisplay;
+    if (!windowCanOpenHere(&noDisplay)) {
+        sayOnStderr("lumivexor-window", noDisplay + ", so the window cannot open. Start it on the desktop, or run "
+                                                    "the engine without it: lumivexor --headless");
+        std::_Exit(1);
+    }
     hidBind();
     if (!acquireInstanceLock(instanceLockPath())) {   // a copy runs already: this one ends at once
         std::fprintf(stderr, "lumivexor: already running; this copy exits\n");
         std::_Exit(0);
     }
 
+    // Qt ends the program (abort) when its display goes away between the
+    // check and the connection: said in words, with exit code 1, instead.
+    qInstallMessageHandler(failedPlatformSetUp);
     static QApplication app(argc, argv);
+    qInstallMessageHandler(nullptr);
+    platformDisplay().release();   // Qt has its own connection now
     QApplication::setQuitOnLastWindowClosed(false);
     showSplash();
 
@@ -153,8 +179,10 @@ void runWindow(int argc, char** argv) {
     // No settings file yet: a first start, which the notice greets.
     const bool firstStart = !QFileInfo::exists(QString::fromUtf8(settingsFile));
     readSettings(settingsFile);
+    interfaceStateAtExit = captureWindowState;   // an edit read again at exit keeps the window's place
     chooseFirstStartLanguage(settingsFile);
     useShippedEffectFileWhenMissing();
+    useShippedSkins();   // every skin in Files/Cover is in the menu
     exitSignalsSaveFromNow();
     const QSize screen = virtualScreen();
     clampWindowPosition(windowX, windowY, screen.width(), screen.height());
@@ -177,6 +205,8 @@ void runWindow(int argc, char** argv) {
     postStartToggles();
 
     applySkin(coverNumber.load(), 300 + coverNumber.load());
+    noticeParams.stepInterval = windowNoticeStepMs;
+    noticeParams.stepPixels = windowNoticeStepPixels;
     startStatusNotice(firstStart);
     createRepeatCounter(w);
     sampleReady.store(1);   // capture delivers once the analysis took this first block
@@ -193,6 +223,7 @@ void runWindow(int argc, char** argv) {
     startWorkerThreads();
     openDataPort(portName.get());
     startSerialService(w);
+    installWebPage();
 
     // What the main loop checks once per pass, each time it is about to wait.
     QObject::connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock, mainLoopPass);

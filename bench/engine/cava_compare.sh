@@ -8,7 +8,10 @@
 # cava with 18 bars at 42 frames a second, raw output to /dev/null. Prints the
 # CPU share of each (% of one core), the engine's per-thread ticks and the
 # ratio engine / cava. Installs cava and socat with apt-get when missing.
-# LV_PREFIX, if set, goes before the engine's command (e.g. "taskset -c 1").
+# LV_PREFIX, if set, goes before the engine's command (e.g. "taskset -c 1");
+# LV_ENGINE_ARGS, if set, after its options (e.g. "--web 18080"); with
+# LV_WATCH set too, that many seconds after the start a client watches the
+# control page (bench/engine/web_watch.py) for the whole run.
 set -euo pipefail
 build=${1:-build}
 seconds=${2:-30}
@@ -46,7 +49,7 @@ session_track $!
 mkdir -p "$work/engine"
 cp "$top/Files/effect.sdu" "$work/engine/"
 printf '\xEF\xBB\xBF\r\nConnect = %s\r\nRSenabled = 1\r\nKnobR = 100\r\n' "$work/ttyLV" > "$work/engine/settings.ini"
-(cd "$work/engine" && exec ${LV_PREFIX:-} "$engine" --headless --quiet --source lvsink.monitor > engine.log 2>&1) &
+(cd "$work/engine" && exec ${LV_PREFIX:-} "$engine" --headless --quiet --source lvsink.monitor ${LV_ENGINE_ARGS:-} > engine.log 2>&1) &
 epid=$!
 session_track $epid
 
@@ -67,6 +70,19 @@ cpid=$!
 session_track $cpid
 
 sleep 4   # start-up and the first blocks are not what we measure
+if [ -n "${LV_WATCH:-}" ]; then
+  /usr/bin/python3 "$top/bench/engine/web_watch.py" "$LV_WATCH" > "$work/watch.log" 2>&1 &
+  session_track $!
+  sleep 2
+fi
+switches() {
+  local n=0
+  for t in /proc/"$1"/task/*; do
+    n=$((n + $(awk '/^voluntary_ctxt_switches/ {print $2}' "$t/status")))
+  done
+  echo $n
+}
+w0=$(switches $epid)
 ticks() { awk '{print $14 + $15}' "/proc/$1/stat"; }
 threadTicks() {
   for t in /proc/"$1"/task/*; do
@@ -80,6 +96,7 @@ t0=$(date +%s.%N)
 sleep "$seconds"
 e1=$(ticks $epid)
 c1=$(ticks $cpid)
+w1=$(switches $epid)
 threadTicks $epid > "$work/threads1"
 t1=$(date +%s.%N)
 
@@ -90,5 +107,8 @@ awk -v e=$((e1 - e0)) -v c=$((c1 - c0)) -v hz="$hz" -v t0="$t0" -v t1="$t1" \
            printf "lumivexor --headless --quiet, serial frames on a pty:  %.2f %% of one core\n", ec;
            printf "cava 18 bars, 42 frames/s, raw output:               %.2f %% of one core\n", cc;
            if (cc > 0) printf "ratio lumivexor / cava: %.2f\n", ec / cc; else print "ratio: cava used no CPU?" }'
+awk -v w=$((w1 - w0)) -v t0="$t0" -v t1="$t1" 'BEGIN { printf "lumivexor wake-ups: %.1f per second\n", w / (t1 - t0) }'
+echo "lumivexor memory: $(awk '/^VmRSS/ {print $2, $3}' /proc/$epid/status) resident"
+[ -n "${LV_WATCH:-}" ] && echo "page client: $(tail -1 "$work/watch.log")"
 echo "lumivexor ticks per thread over the run:"
 join "$work/threads0" "$work/threads1" | awk '{ printf "  %-16s %d\n", $2, $5 - $3 }'

@@ -2,7 +2,8 @@
 # on demand a display, a sound server and music of their own, all stopped
 # and removed when the script ends.
 #   session_begin NAME               $work = a new scratch folder
-#   session_display                  Xvfb on a free display; exports DISPLAY
+#   session_display                  Xvfb on a free display; exports DISPLAY;
+#                                    its process id in $session_xvfb
 #   session_sound                    PulseAudio with a null sink "lvsink" whose
 #                                    monitor is the default source "lvsrc";
 #                                    exports XDG_RUNTIME_DIR and PULSE_SERVER
@@ -27,6 +28,7 @@ session_begin() {
 session_display() {
   local numbers=$work/xvfb.out
   Xvfb -displayfd 1 -screen 0 1024x768x24 -nolisten tcp > "$numbers" 2> /dev/null &
+  session_xvfb=$!
   session_track $!
   local n=""
   for _ in $(seq 100); do

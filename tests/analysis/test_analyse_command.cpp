@@ -1,6 +1,7 @@
 // "lumivexor analyse": the offline analysis of audio files, run as the real
 // program on WAV files written here.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <cmath>
@@ -67,7 +68,8 @@ protected:
 
     Outcome analyse(const std::string& args) {
         const fs::path out = dir / "stdout", err = dir / "stderr";
-        const std::string cmd = std::string(LV_BINARY_DIR) + "/app/lumivexor analyse " + args + " >" +
+        // Killed after a minute should it ever block (it must not).
+        const std::string cmd = "timeout -s KILL 60 " + std::string(LV_BINARY_DIR) + "/app/lumivexor analyse " + args + " >" +
                                 out.string() + " 2>" + err.string();
         const int status = std::system(cmd.c_str());
         Outcome r;
@@ -143,6 +145,8 @@ TEST_F(AnalyseCommand, RefusesWhatItCannotAnalyse) {
     const auto wrongRate = wav("48k.wav", 48000, 2, 4096, [](int, int) { return int16_t(0); });
     const auto good = wav("good.wav", 44100, 2, 1024, [](int, int) { return int16_t(0); });
     std::ofstream(dir / "junk.wav") << "not a sound file";
+    ASSERT_EQ(mkfifo((dir / "fifo.wav").c_str(), 0600), 0);
+    fs::create_directory(dir / "folder.wav");
     struct Case {
         std::string args;
         int code;
@@ -156,6 +160,11 @@ TEST_F(AnalyseCommand, RefusesWhatItCannotAnalyse) {
         {"", 2, "usage"},
         {good.string() + " --settings", 2, "--settings"},
         {good.string() + " --bogus", 2, "--bogus"},
+        // Never waits for a writer: only a regular file is opened.
+        {(dir / "fifo.wav").string(), 1, "fifo.wav': it is not a regular file"},
+        {(dir / "folder.wav").string(), 1, "folder.wav': it is not a regular file"},
+        // Outside text reaches the terminal without its control characters.
+        {good.string() + " '--x\x1b[2J'", 2, "unknown option '--x?[2J'"},
     };
     for (const Case& c : cases) {
         const Outcome r = analyse(c.args);

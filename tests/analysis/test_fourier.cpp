@@ -104,17 +104,19 @@ TEST(Fourier, BlocksTheAnalysisSees) {
     EXPECT_NEAR(magnitude(sine[38]), 16383.5, 0.05);
 }
 
-TEST(Fourier, EveryInstructionSetGivesTheSameBits) {
-    ASSERT_EQ(lv::prepareFourier(10), 0);
+// Every size, since each size has its own mix of stage kernels.
+TEST_P(FourierSize, EveryInstructionSetGivesTheSameBits) {
+    const int n = 1 << GetParam();
+    ASSERT_EQ(lv::prepareFourier(GetParam()), 0);
     std::mt19937 rng(7);
     std::uniform_int_distribution<int> sample(-32768, 32767);
     for (int inverse = 0; inverse <= 1; ++inverse) {
         BinArray a{};
-        for (int t = 1; t <= 1024; ++t) a[t] = {float(sample(rng)), float(sample(rng))};
+        for (int t = 1; t <= n; ++t) a[t] = {float(sample(rng)), float(sample(rng))};
         BinArray b = a;
         lv::fourierTransform(a.data(), inverse);
         lv::fourierTransformBaseline(b.data(), inverse);
-        for (int t = 1; t <= 1024; ++t) {
+        for (int t = 1; t <= n; ++t) {
             ASSERT_EQ(a[t].re, b[t].re) << t;
             ASSERT_EQ(a[t].im, b[t].im) << t;
         }

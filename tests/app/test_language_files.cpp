@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -49,11 +50,22 @@ std::string modeKey(int m) { return "modemark_" + std::to_string(m); }
 // slots, "mark_57" both a submenu and a panel label).
 std::set<std::string> wantedKeys() {
     std::set<std::string> keys = {
-        // menu items, submenus and the two shipped skins
-        "mark_0", "mark_1", "skinmark", "skinmark_1", "skinmark_2", "mark_7", "mark_75", "mark_57",
+        // menu items, submenus, the built-in panel and the two shipped skins
+        "mark_0", "mark_1", "skinmark", "skinmark_0", "skinmark_1", "skinmark_2", "mark_7", "mark_75", "mark_57",
         "mark_10", "mark_11", "mark_12",
         // requester, message and dialog titles, the channel word, notices
         "mark_13", "mark_14", "mark_15", "mark_16", "mark_40", "mark_41", "mark_51", "mark_52"};
+    // the control page in the browser and the window's entry for it
+    const char* const pageKeys[] = {
+        "web_title", "web_live", "web_music", "web_background", "web_effects", "web_no_input",
+        "web_brightness", "web_speed", "web_all_off", "web_battery", "web_mode", "web_previous", "web_next",
+        "web_effect", "web_parameters", "web_channels", "web_reset", "web_connection", "web_source",
+        "web_default_source", "web_serial", "web_send_frames", "web_apply", "web_open", "web_closed",
+        "web_usb", "web_slot", "web_none", "web_language", "web_status", "web_capture", "web_capturing",
+        "web_messages", "web_password", "web_log_in", "web_wrong", "web_wait", "web_lost", "web_remote",
+        "web_menu", "web_menu_on", "web_menu_phone", "web_menu_local",
+    };
+    keys.insert(std::begin(pageKeys), std::end(pageKeys));
     for (int m = 0; m < modeCount; ++m) keys.insert(modeKey(m));
     for (int i = 0; i < static_cast<int>(ExtraText::count); ++i)
         keys.insert(lowered(extraTextKey(static_cast<ExtraText>(i))));
@@ -173,6 +185,43 @@ TEST_P(LanguageFile, EffectFilterShowsATextAndThePattern) {
     ASSERT_NE(bar, std::string::npos) << filter;
     EXPECT_GT(bar, 0u) << filter;
     EXPECT_EQ(filter.substr(bar), "|*.sdu");
+}
+
+// Letter case of one UTF-8 character at i (Latin and Cyrillic): 'U' upper,
+// 'l' lower, ' ' anything else; i moves past it.
+char letterCase(const std::string& text, std::size_t& i) {
+    const auto c = static_cast<unsigned char>(text[i]);
+    if (c < 0x80) {
+        ++i;
+        return std::isupper(c) ? 'U' : std::islower(c) ? 'l' : ' ';
+    }
+    unsigned code = 0;
+    int extra = c >= 0xF0 ? 3 : c >= 0xE0 ? 2 : 1;
+    code = c & (0x3F >> extra);
+    for (++i; extra > 0 && i < text.size(); --extra, ++i) code = (code << 6) | (static_cast<unsigned char>(text[i]) & 0x3F);
+    if ((code >= 0x400 && code <= 0x42F) || code == 0x490) return 'U';   // Ё..Я, Є, І, Ї, Ў, Ґ
+    if ((code >= 0x430 && code <= 0x45F) || code == 0x491) return 'l';
+    return ' ';
+}
+
+// One case for every caption drawn on the panel: a capital first letter,
+// the rest as words are written (not all capitals, shortenings like "AGC"
+// aside).
+TEST_P(LanguageFile, PanelCaptionsShareOneCase) {
+    for (int slot = 0; slot < firstModeNameSlot; ++slot) {
+        const std::string key = uiTextKey(slot);
+        const int number = key.rfind("mark_", 0) == 0 ? std::atoi(key.c_str() + 5) : -1;
+        const bool caption = (number >= 53 && number <= 74) || (number >= 42 && number <= 45);
+        if (!caption) continue;
+        const std::string text = value(lowered(key));
+        std::size_t i = 0;
+        std::string cases;
+        while (i < text.size()) cases += letterCase(text, i);
+        const std::size_t first = cases.find_first_not_of(' ');
+        ASSERT_NE(first, std::string::npos) << key;
+        EXPECT_EQ(cases[first], 'U') << key << " = " << text;
+        EXPECT_NE(cases.find('l'), std::string::npos) << key << " = " << text << ": all capitals";
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Shipped, LanguageFile, testing::ValuesIn(shippedFiles),

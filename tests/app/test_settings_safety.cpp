@@ -41,6 +41,11 @@ protected:
     }
 };
 
+std::string contentOf(const std::string& p) {
+    std::ifstream in(p, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
 // Runs body in a child process; true when it ends normally within seconds.
 bool finishesWithin(int seconds, const std::function<void()>& body) {
     const pid_t child = fork();
@@ -58,11 +63,12 @@ TEST_F(SettingsSafety, SpecialFilesAreUnreadableAndNeverSavedOver) {
     struct Case {
         const char* what;
         std::function<void(const std::string&)> make;
+        const char* reason;   // what the message says, in words
     };
     const Case cases[] = {
-        {"directory", [](const std::string& p) { fs::create_directory(p); }},
-        {"fifo", [](const std::string& p) { mkfifo(p.c_str(), 0600); }},
-        {"device", [](const std::string& p) { fs::create_symlink("/dev/zero", p); }},
+        {"directory", [](const std::string& p) { fs::create_directory(p); }, "(a folder, not a file)"},
+        {"fifo", [](const std::string& p) { mkfifo(p.c_str(), 0600); }, "(not a regular file)"},
+        {"device", [](const std::string& p) { fs::create_symlink("/dev/zero", p); }, ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -73,7 +79,8 @@ TEST_F(SettingsSafety, SpecialFilesAreUnreadableAndNeverSavedOver) {
         resetState();
         EXPECT_FALSE(readSettings(path));
         EXPECT_EQ(currentMode, 1);
-        EXPECT_EQ(errorsSeen.size(), 1u);
+        ASSERT_EQ(errorsSeen.size(), 1u);
+        EXPECT_NE(errorsSeen[0].find(c.reason), std::string::npos) << errorsSeen[0];
         currentMode = 7;
         EXPECT_FALSE(saveSettings(path));
         EXPECT_EQ(errorsSeen.size(), 1u) << "said once, at the read";
@@ -117,14 +124,116 @@ TEST_F(SettingsSafety, SavesThroughLinksAndKeepsTheMode) {
     EXPECT_NE(read().find("Mode = 9"), std::string::npos);
     EXPECT_EQ(modeOf(target), 0600u);
 
-    // A link to nothing yet: its target is created, the link stays.
+    // A link to nothing: its target is not created (a link planted there
+    // would have the settings make any file the user may write); the link
+    // stays, and that is said.
     fs::remove(path);
     fs::create_symlink("real/new.ini", path);
+    errorsSeen.clear();
     EXPECT_FALSE(readSettings(path));
-    ASSERT_TRUE(saveSettings(path));
+    EXPECT_FALSE(saveSettings(path));
     EXPECT_TRUE(fs::is_symlink(path));
-    EXPECT_TRUE(fs::is_regular_file(dir / "real" / "new.ini"));
-    EXPECT_EQ(modeOf((dir / "real" / "new.ini").string()), 0644u);
+    EXPECT_FALSE(fs::exists(dir / "real" / "new.ini"));
+    ASSERT_EQ(errorsSeen.size(), 1u);
+    EXPECT_NE(errorsSeen[0].find("which does not exist (the link is kept"), std::string::npos) << errorsSeen[0];
+}
+
+// Links are followed only as the kernel's protected-link rule would: the
+// link and the file it leads to belong to the user running the program.
+// Anything else is neither read nor written, and the file behind it keeps
+// its content and its owner.
+TEST_F(SettingsSafety, LinksOfOtherUsersAreNeitherReadNorWrittenThrough) {
+    if (geteuid() != 0) GTEST_SKIP() << "making files of another user needs root";
+    const uid_t other = 4242;
+    const gid_t otherGroup = 4343;
+    fs::create_directory(dir / "real");
+    const std::string mine = (dir / "real" / "mine.ini").string();
+    const std::string theirs = (dir / "real" / "shadow").string();
+    struct Case {
+        const char* what;
+        std::string target;   // what the link leads to
+        uid_t linkOwner;
+        const char* says;
+    };
+    const Case cases[] = {
+        {"a link another user made", mine, other, "a link that another user made"},
+        {"our link to another user's file", theirs, 0, "a file of another user"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::ofstream(mine, std::ios::binary) << "Mode = 7\r\n";
+        std::ofstream(theirs, std::ios::binary) << "root:secret\n";
+        ASSERT_EQ(chown(theirs.c_str(), 0, otherGroup), 0);
+        ASSERT_EQ(chown(theirs.c_str(), other, otherGroup), 0);
+        chmod(theirs.c_str(), 0640);
+        fs::remove(path);
+        fs::create_symlink(c.target, path);
+        ASSERT_EQ(lchown(path.c_str(), c.linkOwner, c.linkOwner == 0 ? 0 : otherGroup), 0);
+        errorsSeen.clear();
+        resetState();
+        currentMode = 9;
+        EXPECT_FALSE(readSettings(path));
+        EXPECT_EQ(currentMode, 1) << "nothing read through it";
+        currentMode = 9;
+        EXPECT_FALSE(saveSettings(path));
+        ASSERT_EQ(errorsSeen.size(), 1u);
+        EXPECT_NE(errorsSeen[0].find(c.says), std::string::npos) << errorsSeen[0];
+        EXPECT_TRUE(fs::is_symlink(path));
+        EXPECT_EQ(contentOf(mine), "Mode = 7\r\n");
+        EXPECT_EQ(contentOf(theirs), "root:secret\n");
+        struct stat st {};
+        ASSERT_EQ(stat(theirs.c_str(), &st), 0);
+        EXPECT_EQ(st.st_uid, other);
+        EXPECT_EQ(modeOf(theirs), 0640u);
+    }
+}
+
+// Root saving a user's settings (sudo in the user's folder) leaves the file
+// the user's: owner, group and permissions as they were.
+TEST_F(SettingsSafety, RootKeepsTheOwnerOfAUsersFile) {
+    if (geteuid() != 0) GTEST_SKIP() << "needs root";
+    write("\xEF\xBB\xBF\r\nMode = 7\r\n");
+    ASSERT_EQ(chown(path.c_str(), 4242, 4343), 0);
+    chmod(path.c_str(), 0600);
+    ASSERT_TRUE(readSettings(path));
+    currentMode = 9;
+    ASSERT_TRUE(saveSettings(path));
+    struct stat st {};
+    ASSERT_EQ(stat(path.c_str(), &st), 0);
+    EXPECT_EQ(st.st_uid, 4242u);
+    EXPECT_EQ(st.st_gid, 4343u);
+    EXPECT_EQ(st.st_mode & 07777, 0600u);
+    EXPECT_NE(read().find("Mode = 9"), std::string::npos);
+}
+
+// A save replaces only the version of the file that was read (or last
+// saved): a change another program made since is kept, and said once.
+TEST_F(SettingsSafety, AChangeMadeSinceTheReadIsNeverSavedOver) {
+    write("\xEF\xBB\xBF\r\nMode = 7\r\n");
+    ASSERT_TRUE(readSettings(path));
+    currentMode = 9;
+    ASSERT_TRUE(saveSettings(path));   // our own save: the version we know now
+    const std::string edited = "\xEF\xBB\xBF\r\nMode = 21\r\n";
+    {
+        std::ofstream out(path, std::ios::binary | std::ios::app);
+        out << "WindowX = 5\r\n";   // the same file, written in place
+    }
+    const std::string inPlace = read();
+    currentMode = 3;
+    EXPECT_FALSE(saveSettings(path));
+    EXPECT_FALSE(saveSettings(path));
+    EXPECT_EQ(read(), inPlace);
+    ASSERT_EQ(errorsSeen.size(), 1u) << "said once";
+    EXPECT_NE(errorsSeen[0].find("was changed by another program"), std::string::npos) << errorsSeen[0];
+    // A new file put in its place (as editors save) is kept as well.
+    fs::remove(path);
+    write(edited);
+    EXPECT_FALSE(saveSettings(path));
+    EXPECT_EQ(read(), edited);
+    // Once read again, it is saved as usual.
+    ASSERT_TRUE(readSettings(path));
+    EXPECT_EQ(currentMode, 21);
+    EXPECT_TRUE(saveSettings(path));
 }
 
 TEST_F(SettingsSafety, LeftoversOfInterruptedSavesAreRemoved) {
@@ -163,6 +272,10 @@ TEST_F(SettingsSafety, KnobAnglesAsTheKnobsTakeThem) {
         {"120", 170.0f}, {"150", 170.0f},                     // the dead zone
         {"470", 170.0f}, {"-200", 170.0f}, {"-10", 350.0f},  // whole turns
         {"1e39", 180.0f}, {"-1e300", 180.0f}, {"5e8", 180.0f},
+        // No number, or one too large for a double: the default.
+        {"nan", 180.0f}, {"inf", 180.0f}, {"-inf", 180.0f}, {"1e400", 180.0f}, {"9e99999", 180.0f},
+        {"-1e400", 180.0f}, {"loud", 180.0f}, {"", 180.0f},
+        {"1e-400", 0.0f},   // too small: 0
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.saved);

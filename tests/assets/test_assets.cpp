@@ -175,6 +175,35 @@ TEST(Pictures, PanelIsOpaqueAndOverlaysLeaveThePanelVisible)
     }
 }
 
+// The display's glass is black wherever the level display (gadget 13,
+// 180 x 64 at (131, 42)) and the notice strip (190 x 18 at (126, 105)) leave
+// it, so no band of another shade shows beside the bars: on the built-in
+// panel and on every shipped skin.
+TEST(Pictures, DisplayGlassIsBlackAroundTheBarsOnEveryPanel)
+{
+    std::vector<std::pair<std::string, Rgba>> panels = {{"built-in", decode(lv::imageBlob(81))}};
+    for (const char* n : {"1", "2"}) {
+        const std::vector<unsigned char> bytes =
+            readFile(std::string(LV_SOURCE_DIR) + "/Files/Cover/Panel" + n + ".png");
+        panels.push_back({std::string("skin ") + n, decode(bytes.data(), bytes.size())});
+    }
+    // Inside the glass (126..315 x 41..122, its rounded corners left out):
+    // the bands left and right of the bars and the row above them.
+    const struct { int x0, x1, y0, y1; } bands[] = {{127, 130, 43, 104}, {311, 314, 43, 104}, {131, 310, 41, 41}};
+    for (const auto& [name, panel] : panels) {
+        SCOPED_TRACE(name);
+        ASSERT_EQ(panel.width, 443);
+        int grey = 0;
+        for (const auto& b : bands)
+            for (int y = b.y0; y <= b.y1; ++y)
+                for (int x = b.x0; x <= b.x1; ++x) {
+                    const unsigned char* p = panel.at(x, y);
+                    grey += p[0] + p[1] + p[2] > 12;
+                }
+        EXPECT_EQ(grey, 0) << "pixels lighter than black beside the bars";
+    }
+}
+
 // Index 0..5 of the channel colour nearest to a pixel.
 int nearestChannel(const unsigned char* p)
 {

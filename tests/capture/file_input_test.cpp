@@ -200,6 +200,46 @@ TEST(FileBackend, LoopStartsTheFileAgainAtItsEnd) {
     }
 }
 
+// Read system calls this process has made so far (the kernel's count).
+long long readCalls() {
+    FILE* f = std::fopen("/proc/self/io", "r");
+    if (!f) return -1;
+    char key[32];
+    long long value = 0;
+    long long calls = -1;
+    while (std::fscanf(f, "%31s %lld", key, &value) == 2)
+        if (std::string(key) == "syscr:") calls = value;
+    std::fclose(f);
+    return calls;
+}
+
+// A looping file of a few frames plays from memory: the file is not sought
+// and read again for every frame of every block, and what comes out is the
+// file over and over.
+TEST(FileBackend, AShortLoopingFilePlaysFromMemory) {
+    if (readCalls() < 0) GTEST_SKIP() << "no read counts in /proc/self/io";
+    for (const std::vector<int16_t>& frames : {std::vector<int16_t>{1000, -1000},
+                                               std::vector<int16_t>{1000, -1000, 3000, -3000, 5000, -5000}}) {
+        const std::string path = tempPath("short.wav");
+        writeWavWithRate(path, 44100, frames);
+        lv::setFileInputLoop(true);
+        const lv::AudioBackend& b = lv::fileAudioBackend();
+        void* s = b.openCapture(systemFormat, -1, path);
+        lv::setFileInputLoop(false);
+        ASSERT_NE(s, nullptr);
+        std::vector<int16_t> block(2 * 1024);
+        const long long before = readCalls();
+        for (int n = 0; n < 4; ++n) {
+            ASSERT_EQ(b.read(s, block.data(), 1024 * 4), 1024 * 4);
+            for (size_t i = 0; i < block.size(); ++i)
+                ASSERT_NEAR(block[i], frames[(n * block.size() + i) % frames.size()], 1) << "block " << n << ", sample " << i;
+        }
+        EXPECT_LT(readCalls() - before, 8) << "reads of the file for four blocks";
+        b.close(s);
+        std::remove(path.c_str());
+    }
+}
+
 // What cannot be played is said before anything starts, with the reason.
 TEST(FileBackend, CheckSaysWhyAFileCannotBePlayed) {
     const std::string good = tempPath("good.wav");

@@ -12,6 +12,7 @@
 #include "app/hooks.h"
 #include "app/knob_math.h"
 #include "app/parameters.h"
+#include "app/settings.h"
 #include "app/state.h"
 #include "app/ui_texts.h"
 #include "hotkeys_fixture.h"
@@ -206,13 +207,24 @@ TEST_F(HeadlessKeys, SpaceBatteryAndChannelReset) {
     EXPECT_FLOAT_EQ(channelGain[0].load(), channelGainFor(32));
 }
 
+// The quit key saves as every way out does: an edit of the file made since
+// it was read (here the moment before) is what gets saved.
 TEST_F(HeadlessKeys, ExitSavesThenEndsTheLoop) {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     const QString before = QDir::currentPath();
     ASSERT_TRUE(QDir::setCurrent(dir.path()));
+    readSettings("settings.ini");   // none yet: the defaults
+    currentMode = 5;
+    {
+        QFile edit("settings.ini");
+        ASSERT_TRUE(edit.open(QIODevice::WriteOnly));
+        edit.write("\xEF\xBB\xBF\r\nMode = 21\r\n");
+    }
     remote(0);   // F10's code
-    EXPECT_TRUE(QFile::exists("settings.ini"));
+    QFile saved("settings.ini");
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(saved.readAll().contains("Mode = 21\r\n"));
     QDir::setCurrent(before);
     EXPECT_EQ(appRunning.load(), 0);
     EXPECT_EQ(keepRunning.load(), 0);

@@ -6,11 +6,14 @@
 #include <poll.h>
 #include <pty.h>
 #include <sys/file.h>
+#include <sys/ioctl.h>
+#include <termios.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <QCoreApplication>
+#include <csignal>
 #include <chrono>
 #include <filesystem>
 #include <set>
@@ -18,6 +21,8 @@
 
 #include "app/state.h"
 #include "devices/serial.h"
+#include "devices/serial_report.h"
+#include "devices/serial_terminal.h"
 #include "qt_app.h"
 
 namespace lv {
@@ -216,6 +221,108 @@ TEST_F(SerialPty, PortHeldUntilClosed) {
     EXPECT_TRUE(lockedByOthers());
     closeDataPort();
     EXPECT_FALSE(lockedByOthers());
+}
+
+// Closing the port gives it back with the line settings it had.
+TEST_F(SerialPty, ClosingGivesTheLineSettingsBack) {
+    termios before{};
+    ASSERT_EQ(tcgetattr(slave_, &before), 0);
+    before.c_lflag |= ICANON | ECHO;
+    cfsetispeed(&before, B38400);
+    cfsetospeed(&before, B38400);
+    ASSERT_EQ(tcsetattr(slave_, TCSANOW, &before), 0);
+    ASSERT_TRUE(openDataPort(slavePath_));
+    termios open{};
+    ASSERT_EQ(tcgetattr(slave_, &open), 0);
+    EXPECT_EQ(cfgetospeed(&open), B9600);
+    EXPECT_EQ(open.c_lflag & ICANON, 0u);
+    closeDataPort();
+    termios after{};
+    ASSERT_EQ(tcgetattr(slave_, &after), 0);
+    EXPECT_EQ(cfgetospeed(&after), B38400);
+    EXPECT_EQ(after.c_lflag, before.c_lflag);
+    EXPECT_EQ(after.c_iflag, before.c_iflag);
+    EXPECT_EQ(after.c_oflag, before.c_oflag);
+    EXPECT_EQ(after.c_cflag, before.c_cflag);
+}
+
+// Which terminals are driven: serial lines only.
+TEST(TerminalKinds, OnlySerialLinesAreDriven) {
+    using V = TerminalVerdict;
+    struct Case {
+        const char* what;
+        TerminalFacts facts;   // major, minor, serial driver, device, console, session
+        V verdict;
+    };
+    const Case cases[] = {
+        {"/dev/ttyS1 with a UART", {4, 65, true, true, false, false}, V::serialLine},
+        {"/dev/ttyUSB0", {188, 0, true, true, false, false}, V::serialLine},
+        {"/dev/ttyACM0", {166, 0, false, true, false, false}, V::serialLine},
+        {"/dev/rfcomm0", {216, 0, false, false, false, false}, V::serialLine},
+        {"a pseudo-terminal", {136, 7, false, false, false, false}, V::serialLine},
+        {"/dev/tty", {5, 0, false, false, false, false}, V::ownTerminal},
+        {"/dev/console", {5, 1, false, false, false, false}, V::console},
+        {"/dev/ttyS0, the kernel's console", {4, 64, true, true, true, false}, V::console},
+        {"/dev/tty0", {4, 0, false, false, false, false}, V::virtualConsole},
+        {"/dev/tty3", {4, 3, false, false, false, false}, V::virtualConsole},
+        {"a login on /dev/ttyS1", {4, 65, true, true, false, true}, V::session},
+        {"a shell's pseudo-terminal", {136, 2, false, false, false, true}, V::session},
+        {"/dev/ptmx", {5, 2, false, false, false, false}, V::notSerial},
+        {"a pseudo-terminal's master", {128, 0, false, false, false, false}, V::notSerial},
+        {"a terminal of no known kind", {229, 0, false, false, false, false}, V::notSerial},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(judgeTerminal(c.facts), c.verdict) << c.what;
+        EXPECT_EQ(terminalRefusal(c.verdict).empty(), c.verdict == V::serialLine) << c.what;
+    }
+}
+
+std::vector<SerialReport> reports;
+
+// The program's own terminal (--serial tty) and a terminal a shell runs on
+// are refused, with the reason, and their line settings are left alone.
+TEST_F(SerialPty, TerminalsOfASessionAreRefused) {
+    termios before{};
+    ASSERT_EQ(tcgetattr(slave_, &before), 0);
+    // A process whose controlling terminal is the pty: it tries "tty",
+    // which is that pty.
+    int ready[2];
+    ASSERT_EQ(pipe(ready), 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        setsid();
+        const int tty = open(slavePath_.c_str(), O_RDWR);
+        if (tty < 0 || ioctl(tty, TIOCSCTTY, 0) != 0) std::_Exit(3);
+        const char opened = openDataPort("tty") ? 'y' : 'n';
+        if (write(ready[1], &opened, 1) != 1) std::_Exit(4);
+        for (;;) pause();   // a shell on the pty, until it is ended
+    }
+    struct Ended {   // however the test ends
+        pid_t pid;
+        ~Ended() {
+            kill(pid, SIGKILL);
+            waitpid(pid, nullptr, 0);
+        }
+    } ended{child};
+    close(ready[1]);
+    char opened = 0;
+    ASSERT_EQ(read(ready[0], &opened, 1), 1) << "the child could not take the pty as its terminal";
+    close(ready[0]);
+    EXPECT_EQ(opened, 'n') << "tty, the program's own terminal, was taken";
+    // The pty is now the terminal of the child's session.
+    reports.clear();
+    serialReportHook = [](const SerialReport& r) { reports.push_back(r); };
+    EXPECT_FALSE(openDataPort(slavePath_));
+    serialReportHook = nullptr;
+    ASSERT_EQ(reports.size(), 1u);
+    EXPECT_EQ(reports[0].event, SerialEvent::failed);
+    EXPECT_EQ(reports[0].refusal, terminalRefusal(TerminalVerdict::session));
+    termios after{};
+    ASSERT_EQ(tcgetattr(slave_, &after), 0);
+    EXPECT_EQ(after.c_lflag, before.c_lflag) << "the child's open of tty changed the line";
+    EXPECT_EQ(cfgetospeed(&after), cfgetospeed(&before));
+    EXPECT_TRUE(drain().empty());
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 // (sound source, serial port, a second copy, a bad input file), the
 // settings file edited while it runs, the per-user folder and the shipped
 // effect file.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <pwd.h>
 #include <signal.h>
@@ -142,7 +143,11 @@ TEST_F(Cli, ASerialPortLostAndBackIsSaidOnceEach) {
     fs::create_symlink(lightsAt->slavePath(), link);
     e2e::Child engine = start({"--serial", link});
     ASSERT_TRUE(waitUntil([&] { return lightsAt->count() > 10; }, 15s)) << output();
-    lightsAt.reset();   // hang-up
+    // Unplugged: the name leads nowhere (never to a pseudo-terminal number
+    // that another test takes up meanwhile), and the line hangs up.
+    fs::remove(link);
+    fs::create_symlink(work + "/unplugged", link);
+    lightsAt.reset();
     EXPECT_TRUE(logSays("serial port " + link + " went away")) << output();
     std::this_thread::sleep_for(2500ms);   // a failed retry in between says nothing new
     lightsAt = std::make_unique<e2e::FrameCollector>();
@@ -188,6 +193,53 @@ TEST_F(Cli, AnEditRightBeforeTheStopIsKept) {
     std::ofstream(settings(), std::ios::binary) << "\xEF\xBB\xBF\r\nMode = 21\r\n";
     EXPECT_EQ(stop(engine), 0);
     EXPECT_EQ(setting(settings(), "Mode"), "21");
+}
+
+// An editor that truncates settings.ini and then writes it (nano, VS Code),
+// with the stop in between: the exit save neither takes the half-written
+// file for the user's settings nor replaces it, and the edit is what stays,
+// whichever comes first, the editor's write or the engine's look.
+TEST_F(Cli, AStopDuringAnEditorsSaveKeepsTheEdit) {
+    e2e::Child engine = start({"--mode", "5"});
+    ASSERT_TRUE(logSays("No device found", 10s)) << output();
+    ASSERT_EQ(setting(settings(), "Mode"), "5");
+    const int editor = open(settings().c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+    ASSERT_GE(editor, 0);
+    engine.signal(SIGTERM);
+    std::this_thread::sleep_for(100ms);   // the editor's own pace, not a condition
+    const std::string edit = "\xEF\xBB\xBF\r\nMode = 21\r\n";
+    EXPECT_EQ(::write(editor, edit.data(), edit.size()), static_cast<ssize_t>(edit.size()));
+    close(editor);
+    EXPECT_EQ(engine.wait(15s), 0) << output();
+    EXPECT_EQ(setting(settings(), "Mode"), "21") << output();
+}
+
+// Messages of the start that carry outside text (a file name, an option, a
+// folder) reach the terminal without control characters.
+TEST_F(Cli, StartUpMessagesCarryNoControlCharacters) {
+    struct Case {
+        std::vector<std::string> argv;
+        std::string configHome;
+        int code;
+        const char* says;
+    };
+    const Case cases[] = {
+        {{lumivexor, "--headless", "--input", "/nowhere/\x1b[2J.wav"}, "", 1, "cannot play '/nowhere/?[2J.wav'"},
+        {{lumivexor, "--headless", "--x\x1b[2J"}, "", 2, "'--x?[2J'"},
+        {{lumivexor, "--headless", "--user-dir"}, "/proc/\x1b[2J", 1, "cannot make the folder /proc/?[2J"},
+        {{lumivexor, "list\x9b" "2J"}, "", 2, "unknown command 'list?2J'"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.says);
+        std::vector<std::string> e = env();
+        for (std::string& x : e)
+            if (!c.configHome.empty() && x.rfind("XDG_CONFIG_HOME=", 0) == 0) x = "XDG_CONFIG_HOME=" + c.configHome;
+        fs::remove(log());
+        e2e::Child run(c.argv, e, work, log());
+        EXPECT_EQ(run.wait(15s), c.code) << output();
+        EXPECT_NE(output().find(c.says), std::string::npos) << output();
+        EXPECT_EQ(output().find('\x1b'), std::string::npos) << output();
+    }
 }
 
 // --user-dir: the per-user folder is made and filled on first use, a
@@ -243,6 +295,39 @@ TEST_F(Cli, WithADisplayTheWindowStartsInTheUserFolder) {
     EXPECT_FALSE(fs::exists(settings())) << "nothing written where it was started";
 }
 
+// A stop in the window program's first moments, before it has set up
+// anything, still takes the handled way out (exit 0), however fast or slow
+// the machine: the stop is sent the moment the process has become the
+// window program.
+TEST_F(Cli, AWindowStoppedAtOnceStillExitsCleanly) {
+    std::vector<std::string> e = env();
+    e.push_back("DISPLAY=:lv-none");
+    e.push_back("QT_QPA_PLATFORM=offscreen");
+    e2e::Child window({lumivexor, "--user-dir"}, e, work, log());
+    const std::string comm = "/proc/" + std::to_string(window.pid()) + "/comm";
+    const auto until = e2e::Clock::now() + 15s;
+    while (e2e::readFile(comm).rfind("lumivexor-wind", 0) != 0 && e2e::Clock::now() < until) std::this_thread::yield();
+    EXPECT_EQ(stop(window), 0) << output();
+}
+
+// A display that is named but does not answer: `lumivexor` says so and runs
+// headless; the window program started by itself ends with code 1 and the
+// reason instead of aborting.
+TEST_F(Cli, ADisplayThatDoesNotAnswerIsSaidNotACrash) {
+    std::vector<std::string> e = env();
+    e.push_back("DISPLAY=:lv-none\x1b[31m");
+    e2e::Child engine({lumivexor}, e, work, log());
+    EXPECT_TRUE(logSays("the display ':lv-none?[31m' (DISPLAY) does not answer: running headless")) << output();
+    EXPECT_EQ(e2e::readFile("/proc/" + std::to_string(engine.pid()) + "/comm"), "lumivexor\n");
+    EXPECT_EQ(stop(engine), 0) << output();
+
+    fs::remove(log());
+    e2e::Child window({LV_BINARY_DIR "/app/lumivexor-window"}, e, work, log());
+    EXPECT_EQ(window.wait(15s), 1) << output();
+    EXPECT_NE(output().find("so the window cannot open"), std::string::npos) << output();
+    EXPECT_EQ(output().find('\x1b'), std::string::npos) << output();
+}
+
 // In a folder without an effect file the shipped one is read (not copied).
 TEST_F(Cli, WithoutAnEffectFileTheShippedOneIsRead) {
     e2e::Child engine = start();
@@ -285,6 +370,21 @@ TEST_F(CliCapture, MonitorIsTheDefaultOutputsMonitorUnderStableNames) {
     EXPECT_NE(outputs.find("media.name = \"Sound for the lights\""), std::string::npos) << outputs;
     EXPECT_EQ(stop(engine), 0);
     EXPECT_EQ(count(output(), "capturing from"), 1) << output();
+}
+
+// A sound server that is there but does not answer (stopped, hung) is
+// said in words, not as an error code of nothing ("OK").
+TEST_F(CliCapture, AServerThatDoesNotAnswerIsSaidInWords) {
+    pulse.freeze(true);
+    std::vector<std::string> e = env();
+    for (const std::string& x : pulse.clientEnv())
+        if (x.rfind("PULSE_SERVER=", 0) == 0) e.push_back(x);
+    e2e::Child list({lumivexor, "--list-sources"}, e, work, log());
+    EXPECT_EQ(list.wait(20s), 1) << output();
+    pulse.freeze(false);
+    EXPECT_NE(output().find("cannot list the capture sources: the sound server does not answer"), std::string::npos)
+        << output();
+    EXPECT_EQ(output().find("OK"), std::string::npos) << output();
 }
 
 TEST_F(CliCapture, ASourceThatIsNotThereIsSaidOnceAndTriedAgain) {

@@ -1,4 +1,5 @@
-// The serial port's messages and the per-user folder, as functions.
+// The serial port's messages, the per-user folder and the choice of the
+// window, as functions.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -7,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "app/display_probe.h"
 #include "app/headless_notices.h"
 #include "app/user_dir.h"
 
@@ -116,6 +118,47 @@ TEST_F(UserFolder, AFolderThatCannotBeMadeIsAnErrorWithTheReason) {
     EXPECT_NE(error.find("HOME"), std::string::npos) << error;
 }
 
+// Nothing is made through a link that another user planted, whether it
+// stands for the folder itself, a part of its path or its Files folder;
+// the user is told why.
+TEST_F(UserFolder, NothingIsMadeThroughAnotherUsersLink) {
+    if (geteuid() != 0) GTEST_SKIP() << "planting another user's link needs root";
+    const uid_t other = 4242;
+    const std::string elsewhere = root + "/elsewhere";
+    struct Case {
+        const char* what;
+        std::string link;     // planted, leading to elsewhere
+        std::string folder;   // the per-user folder asked for
+        bool usable;          // the folder itself can still be used
+    };
+    const Case cases[] = {
+        {"the folder", root + "/a/lumivexor", root + "/a/lumivexor", false},
+        {"a part of its path", root + "/b/config", root + "/b/config/lumivexor", false},
+        {"its Files folder", root + "/c/lumivexor/Files", root + "/c/lumivexor", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(elsewhere);
+        fs::create_directories(elsewhere);
+        ASSERT_EQ(chown(elsewhere.c_str(), other, other), 0);
+        fs::create_directories(fs::path(c.link).parent_path());
+        fs::create_symlink(elsewhere, c.link);
+        ASSERT_EQ(lchown(c.link.c_str(), other, other), 0);
+        std::string error;
+        EXPECT_EQ(lv::prepareUserFolder(c.folder, shipped, &error), c.usable) << error;
+        EXPECT_NE(error.find(c.link + " is a link that another user made"), std::string::npos) << error;
+        EXPECT_TRUE(fs::is_empty(elsewhere)) << "nothing made in the other user's folder";
+        EXPECT_TRUE(fs::is_symlink(c.link));
+    }
+    // The user's own link to a folder of the user's is gone through as ever.
+    fs::create_directories(root + "/mine");
+    fs::create_directories(root + "/d");
+    fs::create_symlink(root + "/mine", root + "/d/lumivexor");
+    std::string error;
+    EXPECT_TRUE(lv::prepareUserFolder(root + "/d/lumivexor", shipped, &error)) << error;
+    EXPECT_TRUE(fs::is_regular_file(root + "/mine/effect.sdu"));
+}
+
 TEST(UserFolderPath, FollowsXdgConfigHomeWhenAbsoluteOtherwiseHome) {
     struct Case {
         const char* config;   // null: unset
@@ -143,6 +186,44 @@ TEST(UserFolderPath, FollowsXdgConfigHomeWhenAbsoluteOtherwiseHome) {
     }
     savedConfig ? setenv("XDG_CONFIG_HOME", keepConfig.c_str(), 1) : unsetenv("XDG_CONFIG_HOME");
     savedHome ? setenv("HOME", keepHome.c_str(), 1) : unsetenv("HOME");
+}
+
+}  // namespace
+
+namespace {
+
+// The probes of the choice below: which displays answer.
+bool xAnswersOnly0(const std::string& display) { return display == ":0"; }
+bool waylandAnswersOnly0(const std::string& socket) { return socket == "/run/user/1/wayland-0"; }
+
+// The window is chosen only where its display answers, or where Qt has a
+// platform of its own; otherwise the reason names what does not answer.
+TEST(WindowChoice, OnlyADisplayThatAnswersOrAPlatformOfQtsOwn) {
+    struct Case {
+        lv::DisplayEnvironment env;   // platform, DISPLAY, WAYLAND_DISPLAY, runtime folder
+        bool window;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {{"", ":0", "", ""}, true, ""},
+        {{"", ":1", "", ""}, false, "the display ':1' (DISPLAY) does not answer"},
+        {{"", ":1", "wayland-0", "/run/user/1"}, true, ""},
+        {{"", "", "wayland-1", "/run/user/1"}, false, "the Wayland display 'wayland-1' (WAYLAND_DISPLAY) does not answer"},
+        {{"", "", "/run/user/1/wayland-0", ""}, true, ""},
+        {{"", "", "wayland-0", ""}, false, "(WAYLAND_DISPLAY) does not answer"},
+        {{"xcb", ":1", "wayland-0", "/run/user/1"}, false, "the display ':1' (DISPLAY) does not answer"},
+        {{"wayland", ":0", "wayland-1", "/run/user/1"}, false, "'wayland-1' (WAYLAND_DISPLAY) does not answer"},
+        {{"wayland;xcb", ":0", "wayland-1", "/run/user/1"}, true, ""},
+        {{"offscreen", ":1", "", ""}, true, ""},
+        {{"offscreen:fontengine=freetype", "", "", ""}, true, ""},
+        {{"", "", "", ""}, false, "no display is set"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.env.qtPlatform + " | " + c.env.x11 + " | " + c.env.wayland);
+        std::string reason;
+        EXPECT_EQ(lv::windowCanOpen(c.env, xAnswersOnly0, waylandAnswersOnly0, &reason), c.window);
+        EXPECT_NE(reason.find(c.reason), std::string::npos) << reason;
+    }
 }
 
 }  // namespace

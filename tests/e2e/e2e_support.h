@@ -4,6 +4,8 @@
 
 #include <sys/types.h>
 
+#include <csignal>
+
 #include <array>
 #include <atomic>
 #include <chrono>
@@ -61,6 +63,7 @@ public:
     explicit PulseDaemon(const std::string& dir);
     bool start();   // waits until it answers
     void kill();    // by its PID
+    void freeze(bool frozen) const { daemon_.signal(frozen ? SIGSTOP : SIGCONT); }   // a hung server
     // Environment entries that point clients at this daemon.
     std::vector<std::string> clientEnv() const;
     int recordStreams() const;   // source outputs (record streams) attached

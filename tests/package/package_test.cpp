@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -74,6 +75,8 @@ TEST_F(PackageTest, ShipsEveryPartOfTheInstallLayout) {
         "usr/share/applications/lumivexor.desktop",
         "usr/share/metainfo/lumivexor.metainfo.xml",
         "usr/share/man/man1/lumivexor.1.gz",
+        "usr/share/man/man1/lumivexor-window.1.gz",
+        "usr/share/doc/lumivexor/changelog.gz",
         "usr/lib/udev/rules.d/70-lumivexor.rules",
         "usr/lib/systemd/user/lumivexor.service",
     };
@@ -114,6 +117,105 @@ TEST_F(PackageTest, OwnedByRootWithPlainModesAndOnlyUnderUsr) {
     }
 }
 
+// The licences: ours (MIT) in LICENSE, every file's licence in Debian's
+// machine-readable copyright file, the fonts' OFL texts beside it.
+TEST_F(PackageTest, ShipsTheLicencesOfOurCodeAndOfTheFonts) {
+    const std::string doc = root + "/usr/share/doc/lumivexor/";
+    const std::vector<std::pair<std::string, std::string>> shipped = {
+        {"LICENSE", LV_SOURCE_DIR "/LICENSE"},
+        {"copyright", LV_SOURCE_DIR "/packaging/copyright"},
+        {"OFL-Play.txt", LV_SOURCE_DIR "/assets/fonts/OFL-Play.txt"},
+        {"OFL-Jura.txt", LV_SOURCE_DIR "/assets/fonts/OFL-Jura.txt"},
+    };
+    for (const auto& [name, source] : shipped) {
+        ASSERT_TRUE(fs::is_regular_file(doc + name)) << name;
+        EXPECT_EQ(readFile(doc + name), readFile(source)) << name;
+        EXPECT_NE(contents.find(" ./usr/share/doc/lumivexor/" + name + "\n"), std::string::npos) << name;
+    }
+    const std::string mit = readFile(doc + "LICENSE");
+    EXPECT_EQ(mit.rfind("MIT License\n", 0), 0u);
+    EXPECT_NE(mit.find("Copyright (c) 2026 The Lumivexor developers"), std::string::npos);
+
+    // Paragraphs of the copyright file: fields, continuation lines joined.
+    std::vector<std::map<std::string, std::string>> paragraphs(1);
+    std::string last;
+    for (const std::string& line : lines(readFile(doc + "copyright"))) {
+        if (line.empty()) {
+            if (!paragraphs.back().empty()) paragraphs.emplace_back();
+        } else if (line[0] == ' ') {
+            ASSERT_FALSE(last.empty()) << "continuation without a field: " << line;
+            paragraphs.back()[last] += "\n" + line.substr(1);
+        } else {
+            const size_t colon = line.find(':');
+            ASSERT_NE(colon, std::string::npos) << line;
+            last = line.substr(0, colon);
+            std::string value = line.substr(colon + 1);
+            value.erase(0, value.find_first_not_of(' '));
+            paragraphs.back()[last] = value;
+        }
+    }
+    ASSERT_GE(paragraphs.size(), 3u);
+    EXPECT_EQ(paragraphs[0]["Format"], "https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/");
+    EXPECT_EQ(paragraphs[0]["Upstream-Name"], "Lumivexor");
+    // Every Files paragraph has a copyright and a licence whose text is
+    // given in a stand-alone License paragraph; ours comes first.
+    std::map<std::string, std::string> texts;
+    std::vector<std::pair<std::string, std::string>> files;   // patterns, licence
+    for (const auto& p : paragraphs) {
+        if (p.count("Files")) {
+            EXPECT_FALSE(p.count("Copyright") == 0 || p.at("Copyright").empty()) << p.at("Files");
+            ASSERT_TRUE(p.count("License")) << p.at("Files");
+            files.emplace_back(p.at("Files"), p.at("License"));
+        } else if (p.count("License")) {
+            const std::string& field = p.at("License");
+            const size_t nl = field.find('\n');
+            ASSERT_NE(nl, std::string::npos) << "no text for " << field;
+            texts[field.substr(0, nl)] = field.substr(nl + 1);
+        }
+    }
+    ASSERT_FALSE(files.empty());
+    EXPECT_EQ(files[0], std::make_pair(std::string("*"), std::string("Expat")));
+    EXPECT_NE(texts["Expat"].find("Permission is hereby granted, free of charge"), std::string::npos);
+    EXPECT_NE(texts["OFL-1.1"].find("SIL OPEN FONT LICENSE Version 1.1"), std::string::npos);
+    for (const auto& [patterns, licence] : files) EXPECT_TRUE(texts.count(licence)) << licence;
+    // Each font we embed, and its licence text, is named with the OFL, and
+    // that licence text is installed.
+    for (const auto& entry : fs::directory_iterator(LV_SOURCE_DIR "/assets/fonts")) {
+        const std::string name = entry.path().filename().string();
+        const std::string path = "assets/fonts/" + name;
+        bool named = false;
+        for (const auto& [patterns, licence] : files) {
+            std::istringstream in(patterns);
+            for (std::string pattern; in >> pattern;) named = named || (pattern == path && licence == "OFL-1.1");
+        }
+        EXPECT_TRUE(named) << path << " is not named under the OFL-1.1 in packaging/copyright";
+        if (name.rfind("OFL-", 0) == 0) {
+            EXPECT_TRUE(fs::is_regular_file(doc + name)) << name;
+        }
+    }
+}
+
+// Rebuilding gives the same bytes: no compressed file carries the time it
+// was made. Debian's package checker, where installed, finds nothing.
+TEST_F(PackageTest, ReproducibleAndCleanForThePackageChecker) {
+    int compressed = 0;
+    for (const std::string& path : paths()) {
+        if (path.size() < 3 || path.compare(path.size() - 3, 3, ".gz") != 0) continue;
+        ++compressed;
+        const std::string gz = readFile(root + "/" + path);
+        ASSERT_GE(gz.size(), 10u) << path;
+        EXPECT_EQ(gz.substr(0, 2), "\x1f\x8b") << path;
+        EXPECT_EQ(gz.substr(4, 4), std::string(4, '\0')) << path << " has a time stamp";
+        EXPECT_EQ(gz[3] & 0x08, 0) << path << " carries a file name";
+    }
+    EXPECT_GE(compressed, 3);
+    if (haveProgram("lintian")) {
+        const Result checked = run("lintian --tag-display-limit 0 " + deb);
+        for (const std::string& line : lines(checked.output))
+            EXPECT_TRUE(line.rfind("E: ", 0) != 0 && line.rfind("W: ", 0) != 0) << line;
+    }
+}
+
 TEST_F(PackageTest, ControlNamesTheRunTimeDependencies) {
     EXPECT_EQ(field("Package"), "lumivexor");
     EXPECT_EQ(field("Version"), LV_VERSION);
@@ -122,7 +224,9 @@ TEST_F(PackageTest, ControlNamesTheRunTimeDependencies) {
     const std::string depends = field("Depends");
     for (const char* package : {"gstreamer1.0-plugins-base", "gstreamer1.0-plugins-good", "gstreamer1.0-plugins-bad",
                                 "gstreamer1.0-libav", "libqt6core6", "libqt6widgets6", "libqt6multimedia6",
-                                "libpulse0", "libhidapi-hidraw0", "libsndfile1"})
+                                "libpulse0", "libhidapi-hidraw0", "libsndfile1",
+                                // the control page in the browser
+                                "libwebsockets17", "libsodium23"})
         EXPECT_NE(depends.find(package), std::string::npos) << package << " not in: " << depends;
     EXPECT_NE(field("Recommends").find("pavucontrol"), std::string::npos);
     // The udev rules are reloaded on install, and only when udevadm is there.

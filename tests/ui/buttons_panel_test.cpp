@@ -6,6 +6,7 @@
 #include <QLineEdit>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QWindow>
 
 namespace lv::buttons_test {
 namespace {
@@ -162,6 +163,28 @@ TEST_F(Buttons, HeldBatteryButtonEndsOnReleaseOverIt) {
     // The release reaches the control, and the window hands it to the panel.
     QTest::mouseRelease(gadget(9), Qt::LeftButton, {}, at);
     panelMouse(panelLeftUp, gadget(9)->mapToGlobal(at));
+    EXPECT_EQ(frameTail.load(), 0);
+}
+
+TEST_F(Buttons, BatteryButtonShowsPressedForAsLongAsItIsHeld) {
+    setGadgetHandler([](const GadgetEvent& e) {
+        if (e.gadget == 9 && e.type == gadgetLeftClick) batteryRequest();
+    });
+    // Through the window, as the desktop delivers a press: the application
+    // then knows the button is down.
+    QWindow* window = host->windowHandle();
+    ASSERT_NE(window, nullptr);
+    const QPoint at = gadget(9)->mapTo(host, centreOf(9));
+    QTest::mousePress(window, Qt::LeftButton, {}, at);
+    runLoop();
+    ASSERT_TRUE(shows(gadget(9), 14));
+    // Well past the moment a quick click lets it go: still pressed.
+    QTest::qWait(3 * 300);
+    EXPECT_TRUE(shows(gadget(9), 14)) << "held, so it stays pressed";
+    EXPECT_EQ(frameTail.load(), 170);
+    QTest::mouseRelease(window, Qt::LeftButton, {}, at);
+    panelMouse(panelLeftUp, host->mapToGlobal(at));
+    EXPECT_TRUE(shows(gadget(9), none));
     EXPECT_EQ(frameTail.load(), 0);
 }
 

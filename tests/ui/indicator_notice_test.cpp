@@ -9,6 +9,7 @@
 #include <chrono>
 #include <filesystem>
 #include <memory>
+#include <set>
 #include <thread>
 
 #include "app/state.h"
@@ -412,6 +413,32 @@ TEST_F(Notice, ScrollsIntoTheArea) {
     EXPECT_FALSE(noticeRunning());
     gadget(noticeArea)->removeEventFilter(&counter);
     EXPECT_EQ(gadget(noticeArea)->grab().toImage().convertToFormat(QImage::Format_RGB32), noticeAreaPixels());
+}
+
+// The window's pace: two pixels a step. Every frame then has the text at
+// the same parity of x as the first one, and it still moves on.
+TEST_F(Notice, MovesStepPixelsAStep) {
+    noticeParams.stepPixels = 2;
+    startNotice();
+    std::set<int> lefts;
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (lefts.size() < 6 && std::chrono::steady_clock::now() < until) {
+        const QImage area = noticeAreaPixels();
+        int left = -1;
+        for (int x = 0; x < area.width() && left < 0; ++x)
+            for (int y = 0; y < area.height(); ++y)
+                if (notBlack(area.pixel(x, y))) {
+                    left = x;
+                    break;
+                }
+        // Only while the text's left end comes in from the right, past the fade.
+        if (left > 30 && left < 150) lefts.insert(left);
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+    stopNotice();
+    noticeParams.stepPixels = 1;
+    ASSERT_GE(lefts.size(), 6u) << "the text did not move on";
+    for (int left : lefts) EXPECT_EQ(left % 2, *lefts.begin() % 2) << "a frame one pixel off the pace";
 }
 
 TEST_F(Notice, NoFrameAfterStop) {

@@ -102,15 +102,16 @@ TEST_F(Menu, EntriesAndIdsFromTheFiles) {
     languageName.set("English");
     loadLanguage("English.lng");
     const std::vector<int> ids = menuItemIds();
-    const std::vector<int> head = {1, 2, 301, 302, 6, 7, 210, 211, 212};
-    EXPECT_EQ(std::vector<int>(ids.begin(), ids.begin() + 9), head);
-    EXPECT_EQ(std::vector<int>(ids.end() - 3, ids.end()), (std::vector<int>{498, 499, 500}));
-    EXPECT_EQ(ids.size(), 9u + 30u + 3u);
+    const std::vector<int> head = {1, 2, 300, 301, 302, 6, 7, 210, 211, 212};
+    EXPECT_EQ(std::vector<int>(ids.begin(), ids.begin() + 10), head);
+    EXPECT_EQ(std::vector<int>(ids.end() - 4, ids.end()), (std::vector<int>{600, 498, 499, 500}));
+    EXPECT_EQ(ids.size(), 10u + 30u + 4u);
     EXPECT_EQ(languageItemEnd, 8);
     EXPECT_EQ(effectItemEnd.load(), 213);
 
     EXPECT_EQ(menuItemText(1), "Restore");
     EXPECT_EQ(menuItemText(2), "Свернуть");        // not in the file: built in
+    EXPECT_EQ(menuItemText(300), "Встроенная");   // the built-in panel; not in the file
     EXPECT_EQ(menuItemText(301), "Steel");
     EXPECT_EQ(menuItemText(302), "2");
     EXPECT_EQ(menuItemText(6), "Englisch");        // sorted
@@ -124,6 +125,7 @@ TEST_F(Menu, EntriesAndIdsFromTheFiles) {
     skinCount = 0;
     loadLanguage("English.lng");
     EXPECT_TRUE(menuItemText(301).isEmpty());
+    EXPECT_FALSE(menuItemText(300).isEmpty()) << "the built-in panel can always be chosen";
 }
 
 TEST_F(Menu, StartUpMarksTheFirstLanguageOfTheSameFiveCharacters) {
@@ -242,6 +244,12 @@ TEST_F(Menu, TheSkinEntryTicksAppliesAndSaves) {
     EXPECT_EQ(findKey(saved, "Cover").value_or(""), "2");
     handleMenuEvent(450);   // no such entry: nothing
     EXPECT_EQ(coverNumber.load(), 2);
+
+    handleMenuEvent(300);   // back to the built-in panel
+    EXPECT_EQ(coverNumber.load(), 0);
+    EXPECT_TRUE(menuItemChecked(300));
+    EXPECT_FALSE(menuItemChecked(302));
+    EXPECT_EQ(image(80).pixel(5, 200), image(81).pixel(5, 200));
 }
 
 TEST_F(Menu, TheWindowRightClickAndTheTrayDisableOneOfTheFirstTwo) {

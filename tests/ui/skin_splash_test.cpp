@@ -5,6 +5,9 @@
 
 #include <QApplication>
 #include <QDate>
+#include <QDialog>
+#include <QFileInfo>
+#include <QMenu>
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
@@ -22,6 +25,7 @@
 #include "ui/png_image.h"
 #include "ui/skin.h"
 #include "ui/splash.h"
+#include "ui/style.h"
 
 namespace lv {
 namespace {
@@ -174,8 +178,11 @@ TEST_F(Skin, EachLabelInItsRectangleAlignedAsTheTableSays) {
 }
 
 TEST_F(Skin, BuiltInLabelsOnTheBuiltInPanelTouchNothingElse) {
+    // Skin 1's files and colour play no part in skin 0.
+    writePanel(1, plain(443, 420, QColor(10, 20, 30)));
     skinColours[1] = "000,255,000";
-    applySkin(0, 300);   // no files here: the built-in panel
+    skinColours[0] = "000,255,000";
+    applySkin(0, 300);
     const QImage& face = image(80);
     const QImage& raw = image(81);
     ASSERT_EQ(face.size(), raw.size());
@@ -191,10 +198,14 @@ TEST_F(Skin, BuiltInLabelsOnTheBuiltInPanelTouchNothingElse) {
     for (const Expected& l : expectedLabels) {
         if (l.effects) continue;
         const QRect rect = labelRect(l);
-        int green = 0;
+        int white = 0, green = 0;
         for (int y = rect.top(); y <= rect.bottom(); ++y)
-            for (int x = rect.left(); x <= rect.right(); ++x) green += nearColour(face.pixel(x, y), {0, 255, 0}, 40);
-        EXPECT_GT(green, 0) << builtInUiText(l.slot);
+            for (int x = rect.left(); x <= rect.right(); ++x) {
+                white += nearColour(face.pixel(x, y), {255, 255, 255}, 40);
+                green += nearColour(face.pixel(x, y), {0, 255, 0}, 40);
+            }
+        EXPECT_GT(white, 0) << builtInUiText(l.slot);
+        EXPECT_EQ(green, 0) << builtInUiText(l.slot);
     }
 }
 
@@ -231,15 +242,135 @@ TEST_F(Skin, NewTextsReplaceTheOldLabelsInsteadOfPaintingOverThem) {
     }
 }
 
-TEST_F(Skin, CoverZeroUsesTheFilesAndColourOfSkinOne) {
-    const QImage dot = plain(15, 15, QColor(1, 2, 3));
+TEST_F(Skin, CoverZeroIsTheBuiltInPanelAndDotAgain) {
+    const QImage builtInDot = image(15);
     writePanel(1, plain(443, 420, QColor(10, 20, 30)));
-    writePointer(1, dot);
+    writePointer(1, plain(15, 15, QColor(1, 2, 3)));
     skinColours[1] = "100,150,200";
-    applySkin(0, 300);
-    EXPECT_EQ(image(80).pixel(5, 200), qRgb(10, 20, 30));
-    EXPECT_EQ(image(15).pixel(7, 7), qRgb(1, 2, 3));
-    EXPECT_EQ(skinTextColour, (Rgb{100, 150, 200}));
+    applySkin(1, 301);
+    ASSERT_EQ(image(80).pixel(5, 200), qRgb(10, 20, 30));
+    ASSERT_EQ(image(15).pixel(7, 7), qRgb(1, 2, 3));
+
+    applySkin(0, 300);   // chosen again from the menu
+    EXPECT_EQ(image(80).pixel(5, 200), image(81).pixel(5, 200));
+    EXPECT_TRUE(image(15) == builtInDot);
+    EXPECT_EQ(skinTextColour, (Rgb{255, 255, 255}));
+}
+
+// A panel file carrying its label colour in the PNG text field "skincolor".
+void writeShippedPanel(int n, QColor face, const char* colour) {
+    QImage img(443, 420, QImage::Format_ARGB32);
+    img.fill(face);
+    if (colour) img.setText("skincolor", colour);
+    ASSERT_TRUE(img.save(QString::fromStdString(panelFileName(n))));
+}
+
+TEST_F(Skin, EveryShippedSkinIsOfferedWithItsOwnColour) {
+    struct Case {
+        const char* what;
+        double countInSettings;
+        std::vector<std::string> coloursInSettings;   // skins 1, 2, ...; "" = none
+        int countAfter;
+        std::vector<std::string> coloursAfter;
+    };
+    // On disk: skins 1 (white), 2 (dark), 3 (no field), 4 (a field of another
+    // form), nothing for 5, and 6 (after the gap: not offered).
+    const Case cases[] = {
+        {"a first start", 1, {}, 4, {"255,255,255", "024,028,036", "255,255,255", "255,255,255"}},
+        {"colours the user chose stay", 1, {"", "200,000,000"}, 4,
+         {"255,255,255", "200,000,000", "255,255,255", "255,255,255"}},
+        {"a larger count stays", 7, {}, 7, {"255,255,255", "024,028,036", "255,255,255", "255,255,255"}},
+        {"no count at all still lists them", 0, {}, 4, {"255,255,255", "024,028,036"}},
+    };
+    writeShippedPanel(1, QColor(30, 60, 110), "255,255,255");
+    writeShippedPanel(2, QColor(200, 200, 205), "024,028,036");
+    writeShippedPanel(3, QColor(90, 20, 20), nullptr);
+    writeShippedPanel(4, QColor(20, 90, 20), "0,128,255");
+    writeShippedPanel(6, QColor(20, 20, 90), "001,002,003");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        resetState();
+        for (auto& colour : skinColours) colour.clear();   // as the settings reader leaves them
+        skinCount = c.countInSettings;
+        for (std::size_t i = 0; i < c.coloursInSettings.size(); ++i) skinColours[i + 1] = c.coloursInSettings[i];
+        useShippedSkins();
+        EXPECT_EQ(skinCount, c.countAfter);
+        for (std::size_t i = 0; i < c.coloursAfter.size(); ++i) EXPECT_EQ(skinColours[i + 1], c.coloursAfter[i]) << i + 1;
+    }
+    // A colour taken from the skin is the one its labels get.
+    applySkin(2, 302);
+    EXPECT_EQ(skinTextColour, (Rgb{24, 28, 36}));
+}
+
+// The skins we ship: each carries its colour and looks unlike the built-in
+// panel and unlike the others.
+TEST_F(Skin, ShippedSkinsDifferFromTheBuiltInPanelAndFromEachOther) {
+    ASSERT_TRUE(QDir::setCurrent(QStringLiteral(LV_SOURCE_DIR)));
+    std::vector<QColor> faces = {panelFaceColour(image(81))};
+    for (int n = 1; QFileInfo::exists(QString::fromStdString(panelFileName(n))); ++n) {
+        SCOPED_TRACE(n);
+        const std::string colour = shippedSkinColour(n);
+        EXPECT_EQ(colour.size(), 11u);
+        QImage panel(QString::fromStdString(panelFileName(n)));
+        ASSERT_EQ(panel.size(), QSize(443, 420));
+        const QColor face = panelFaceColour(panel);
+        for (const QColor& other : faces) {
+            const int distance = std::abs(face.red() - other.red()) + std::abs(face.green() - other.green()) +
+                                 std::abs(face.blue() - other.blue());
+            EXPECT_GT(distance, 60) << face.name().toStdString() << " against " << other.name().toStdString();
+        }
+        faces.push_back(face);
+        // Labels in the skin's colour stand out from its face.
+        const Rgb label = parseSkinTextColour(colour);
+        const SkinStyleColours style = skinStyleColours(face, QColor(label.r, label.g, label.b));
+        EXPECT_EQ(style.text, QColor(label.r, label.g, label.b)) << "the label colour reads on the menu";
+    }
+    EXPECT_GE(faces.size(), 3u) << "the built-in panel and at least two skins";
+    ASSERT_TRUE(QDir::setCurrent(dir_.path()));
+}
+
+// Menus and dialogs in the skin's colours: the face darkened (a light face
+// lightened) behind text in the label colour.
+TEST_F(Skin, MenuAndDialogsTakeTheSkinsColours) {
+    struct Case {
+        const char* what;
+        QColor face;
+        const char* colour;
+        bool darkBackground;
+    };
+    const Case cases[] = {
+        {"a dark skin, light labels", QColor(34, 60, 108), "255,220,120", true},
+        {"a light skin, dark labels", QColor(206, 209, 214), "024,028,036", false},
+        {"a dark skin with labels that would not read", QColor(40, 40, 40), "030,030,030", true},
+    };
+    auto brightness = [](QColor c) { return (299 * c.red() + 587 * c.green() + 114 * c.blue()) / 1000; };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        writeShippedPanel(1, c.face, nullptr);
+        skinColours[1] = c.colour;
+        applySkin(1, 301);
+        const SkinStyleColours expected = skinStyleColours(c.face, QColor(skinTextColour.r, skinTextColour.g, skinTextColour.b));
+        EXPECT_EQ(brightness(expected.background) < 128, c.darkBackground);
+        EXPECT_GE(std::abs(brightness(expected.text) - brightness(expected.background)), 100);
+
+        QMenu menu;
+        menu.addAction(QStringLiteral("Cobalt"));
+        QDialog dialog;
+        dialog.resize(120, 60);
+        auto* text = new QLabel(QStringLiteral("Port"), &dialog);
+        text->move(10, 10);
+        QWidget named;   // the connection dialog is a plain window of this name
+        named.setObjectName(QStringLiteral("connectionDialog"));
+        named.resize(120, 60);
+        for (QWidget* w : {static_cast<QWidget*>(&menu), static_cast<QWidget*>(&dialog), &named}) {
+            w->ensurePolished();
+            const QImage shot = w->grab().toImage();
+            EXPECT_EQ(QColor(shot.pixel(shot.width() - 6, shot.height() / 2)), expected.background)
+                << w->metaObject()->className();
+        }
+        EXPECT_EQ(text->palette().color(QPalette::WindowText), expected.text);
+        EXPECT_EQ(menu.palette().color(QPalette::WindowText), expected.text);
+    }
 }
 
 // A panel picture that is not 443 x 420 (a 4096 x 4096 one took 178 ms to

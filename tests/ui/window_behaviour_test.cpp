@@ -148,12 +148,12 @@ TEST_F(StatusNotice, DevicesAndPortShareTheLine) {
 TEST_F(StatusNotice, FirstStartHintComesOnce) {
     startStatusNotice(true);
     EXPECT_TRUE(noticeOnceShown());
-    EXPECT_EQ(shown(), "Turn the BRIGHTNESS knob clockwise for more light   \u2022   No device found");
+    EXPECT_EQ(shown(), "Turn the \u201cBrightness\u201d knob clockwise for more light   \u2022   No device found");
     // A port's news during the hint keeps the hint in front.
     test::Pty line;
     serialEnabled = 1;
     ASSERT_TRUE(openDataPort(line.path));
-    EXPECT_EQ(shown(), "Turn the BRIGHTNESS knob clockwise for more light   \u2022   Serial port " + line.path +
+    EXPECT_EQ(shown(), "Turn the \u201cBrightness\u201d knob clockwise for more light   \u2022   Serial port " + line.path +
                            " open: sending frames");
     auto* once = window_->findChild<QTimer*>("noticeOnce");
     ASSERT_NE(once, nullptr);

@@ -71,8 +71,10 @@ void screw(QImage& img, QPointF centre, const Palette& pal);
 void engraveText(QPainter& p, const QPainterPath& path, QColor colour);
 void roundButton(QImage& img, QPointF centre, double capRadius, const QPainterPath& symbol,
                  const Palette& pal);
-// The symbol of a round or small button: P, O (power), T, B, <, >, v (down
-// arrow), . (dot), R (ring), A, H; sized for a cap of `size` radius.
+// The symbol of a round or small button, sized for a cap of `size` radius:
+// | (pause), O (power), g (settings cog), b (battery), <, >, v (down arrow),
+// . (dot), R (ring); on the small keys (size 7.5) p (port plug), f (effect
+// file), m (mixer), t (tips bubble), a (autostart).
 QPainterPath buttonGlyph(char kind, QPointF centre, double size);
 
 QImage buttonPicture(int number);     // buttons.cpp: 1..14, 90, 91, 92
@@ -95,7 +97,9 @@ void aboutVideoFrames(const QImage& dressedPanel, const QImage& barePanel,
 QColor channelColour(int k);
 
 // preview.cpp: the panel with its gadgets' pictures as a user sees them.
+// Without `labels` the panel shows only its symbols (the About video, which
+// suits every language so).
 QImage preview(const QImage& panelPicture, const QImage& pointer,
-               QColor labelColour, int variant);
+               QColor labelColour, int variant, bool labels = true);
 
 } // namespace art

@@ -1,9 +1,11 @@
-// Menu icons 73..83 and the Windows icon (.ico) container.
+// Menu icons 73..83 (one set of coloured tiles) and the Windows icon (.ico) container.
 #include "art.h"
 
 #include <QBuffer>
 #include <QLinearGradient>
 #include <QPainter>
+#include <QPainterPathStroker>
+#include <cmath>
 #include <QRadialGradient>
 #include <QtEndian>
 
@@ -11,43 +13,58 @@ namespace art {
 
 namespace {
 
-void outlined(QPainter& p, const QPainterPath& path, QColor top, QColor bottom, QColor edge)
+// Every menu icon is one tile: a rounded square in its own colour, lit from
+// above, with a white symbol on it, so that the set reads alike on a dark
+// and on a light menu.
+void tile(QPainter& p, QColor colour)
 {
-    const QRectF b = path.boundingRect();
-    QLinearGradient g(b.topLeft(), b.bottomLeft());
-    g.setColorAt(0, top);
-    g.setColorAt(1, bottom);
-    p.setPen(QPen(edge, 0.9, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    const QRectF r(0.6, 0.6, 14.8, 14.8);
+    QLinearGradient g(r.topLeft(), r.bottomLeft());
+    g.setColorAt(0, lighter(colour, 0.28));
+    g.setColorAt(1, darker(colour, 0.22));
+    p.setPen(QPen(darker(colour, 0.55), 0.8));
     p.setBrush(g);
-    p.drawPath(path);
+    p.drawRoundedRect(r, 3.4, 3.4);
+    p.setPen(QPen(QColor(255, 255, 255, 80), 0.7));
+    p.setBrush(Qt::NoBrush);
+    p.drawLine(QPointF(3.5, 1.5), QPointF(12.5, 1.5));
 }
 
+void symbol(QPainter& p, const QPainterPath& path)
+{
+    p.fillPath(path.translated(0, 0.5), QColor(0, 0, 0, 90));
+    p.fillPath(path, Qt::white);
+}
+
+QPainterPath stroke(const QPainterPath& line, double width)
+{
+    QPainterPathStroker s;
+    s.setWidth(width);
+    s.setCapStyle(Qt::RoundCap);
+    s.setJoinStyle(Qt::RoundJoin);
+    return s.createStroke(line).simplified();
+}
+
+// An arrow up (restore the window) or down into a tray line (minimise).
 QPainterPath arrow(bool up)
 {
     QPainterPath a;
-    const double s = up ? 1 : -1, m = 8;
-    a.moveTo(8, m - s * 6.5);
-    a.lineTo(8 + 6, m - s * 0.5);
-    a.lineTo(8 + 2.6, m - s * 0.5);
-    a.lineTo(8 + 2.6, m + s * 6.5);
-    a.lineTo(8 - 2.6, m + s * 6.5);
-    a.lineTo(8 - 2.6, m - s * 0.5);
-    a.lineTo(8 - 6, m - s * 0.5);
-    a.closeSubpath();
-    return a;
-}
-
-void disc(QPainter& p, QColor light, QColor dark)
-{
-    QRadialGradient g(QPointF(6, 5), 11);
-    g.setColorAt(0, light);
-    g.setColorAt(1, dark);
-    p.setPen(QPen(darker(dark, 0.35), 0.8));
-    p.setBrush(g);
-    p.drawEllipse(QPointF(8, 8), 7.2, 7.2);
-    p.setPen(Qt::NoPen);
-    p.setBrush(QColor(255, 255, 255, 70));
-    p.drawEllipse(QRectF(3.5, 1.8, 9, 5));
+    if (up) {
+        a.moveTo(8, 12.2);
+        a.lineTo(8, 4.4);
+        a.moveTo(4.8, 7.4);
+        a.lineTo(8, 4.2);
+        a.lineTo(11.2, 7.4);
+    } else {
+        a.moveTo(8, 3.2);
+        a.lineTo(8, 9.6);
+        a.moveTo(4.8, 6.6);
+        a.lineTo(8, 9.8);
+        a.lineTo(11.2, 6.6);
+        a.moveTo(4.2, 12.4);
+        a.lineTo(11.8, 12.4);
+    }
+    return stroke(a, 1.8);
 }
 
 } // namespace
@@ -59,94 +76,85 @@ QImage menuIcon(int number, int size)
     p.setRenderHint(QPainter::Antialiasing);
     p.scale(size / 16.0, size / 16.0);
     switch (number) {
-    case 73: {   // bar chart
-        const double heights[4] = {7, 11, 5, 13};
-        for (int i = 0; i < 4; ++i) {
-            QPainterPath bar;
-            bar.addRect(QRectF(2.5 + 3.2 * i, 14.5 - heights[i], 2.6, heights[i]));
-            const QColor c = channelColour(i == 3 ? 4 : i);
-            outlined(p, bar, lighter(c, 0.3), darker(c, 0.25), darker(c, 0.6));
-        }
-        p.setPen(QPen(QColor(40, 44, 52), 1.1));
-        p.drawLine(QPointF(1.5, 1.5), QPointF(1.5, 14.9));
-        p.drawLine(QPointF(1.5, 14.9), QPointF(15, 14.9));
+    case 73: {   // display modes: level bars
+        tile(p, QColor(30, 150, 70));
+        QPainterPath bars;
+        const double heights[4] = {5, 8.5, 4, 10};
+        for (int i = 0; i < 4; ++i) bars.addRoundedRect(QRectF(3.3 + 2.5 * i, 13 - heights[i], 1.8, heights[i]), 0.5, 0.5);
+        symbol(p, bars);
         break;
     }
-    case 74:     // help sign
-    case 78: {   // information sign
-        disc(p, QColor(110, 180, 255), QColor(20, 80, 200));
-        const QPainterPath mark = textPath(number == 74 ? "?" : "i", sonyFont(11.5, true),
-                                           QPointF(8, 8.3));
-        p.fillPath(mark.translated(0, 0.4), QColor(0, 0, 60, 120));
-        p.fillPath(mark, Qt::white);
+    case 74:     // help
+    case 78: {   // about
+        tile(p, QColor(30, 110, 220));
+        symbol(p, textPath(number == 74 ? "?" : "i", sonyFont(11.5, true), QPointF(8, 8.2)));
         break;
     }
-    case 75: {   // red cross
-        QPainterPath bar;
-        bar.addRoundedRect(QRectF(-7, -1.9, 14, 3.8), 1.4, 1.4);
-        const QPainterPath x = QTransform().translate(8, 8).rotate(45).map(bar)
-                                   .united(QTransform().translate(8, 8).rotate(135).map(bar))
-                                   .simplified();
-        outlined(p, x, QColor(255, 110, 90), QColor(190, 0, 0), QColor(110, 0, 0));
+    case 75: {   // exit: the power sign
+        tile(p, QColor(210, 40, 35));
+        QPainterPath ring;
+        const QRectF box(3.8, 4.2, 8.4, 8.4);
+        ring.arcMoveTo(box, 125);
+        ring.arcTo(box, 125, 290);
+        QPainterPath stem;
+        stem.moveTo(8, 2.9);
+        stem.lineTo(8, 7.6);
+        symbol(p, stroke(ring, 1.7).united(stroke(stem, 1.7)));
         break;
     }
     case 76:
     case 77:
-        outlined(p, arrow(number == 76), QColor(140, 255, 120), QColor(20, 150, 30),
-                 QColor(10, 90, 20));
+        tile(p, QColor(20, 150, 190));
+        symbol(p, arrow(number == 76));
         break;
-    case 79: {   // shirt
-        QPainterPath s;
-        s.moveTo(5.5, 1.8);
-        s.quadTo(8, 4.2, 10.5, 1.8);
-        s.lineTo(15, 4.2);
-        s.lineTo(13.2, 7.6);
-        s.lineTo(11.6, 6.8);
-        s.lineTo(11.6, 14.6);
-        s.lineTo(4.4, 14.6);
-        s.lineTo(4.4, 6.8);
-        s.lineTo(2.8, 7.6);
-        s.lineTo(1, 4.2);
-        s.closeSubpath();
-        outlined(p, s, QColor(120, 190, 255), QColor(30, 90, 210), QColor(15, 45, 120));
-        p.setPen(QPen(QColor(255, 255, 255, 140), 0.8));
-        p.drawLine(QPointF(5.2, 10.5), QPointF(10.8, 10.5));
-        break;
-    }
-    case 82: {   // tongue
-        QPainterPath lips;
-        lips.moveTo(1.2, 5);
-        lips.quadTo(8, 10.2, 14.8, 5);
-        lips.quadTo(8, 7.4, 1.2, 5);
-        QPainterPath tongue;
-        tongue.moveTo(4.6, 6.6);
-        tongue.lineTo(4.6, 10.5);
-        tongue.quadTo(4.6, 15, 8, 15);
-        tongue.quadTo(11.4, 15, 11.4, 10.5);
-        tongue.lineTo(11.4, 6.6);
-        tongue.closeSubpath();
-        outlined(p, tongue, QColor(255, 150, 170), QColor(230, 70, 100), QColor(140, 20, 45));
-        p.setPen(QPen(QColor(160, 30, 60), 0.8));
-        p.drawLine(QPointF(8, 8.2), QPointF(8, 12.2));
-        outlined(p, lips, QColor(230, 40, 50), QColor(150, 10, 20), QColor(100, 0, 10));
-        break;
-    }
-    case 83: {   // four coloured arrows
-        const QColor colours[4] = {{240, 40, 40}, {40, 200, 60}, {40, 110, 255}, {255, 200, 0}};
+    case 79: {   // skin: a painter's palette
+        tile(p, QColor(140, 60, 200));
+        QPainterPath pal;
+        pal.addEllipse(QRectF(2.6, 3.4, 10.8, 9.2));
+        QPainterPath thumb;
+        thumb.addEllipse(QPointF(10.2, 10.0), 1.5, 1.5);
+        symbol(p, pal.subtracted(thumb));
+        const QPointF dots[4] = {{5.2, 7.0}, {7.6, 5.4}, {10.4, 6.4}, {5.6, 9.9}};
         for (int i = 0; i < 4; ++i) {
-            QPainterPath head;
-            head.moveTo(8, 0.8);
-            head.lineTo(12.2, 5.2);
-            head.lineTo(9.6, 5.2);
-            head.lineTo(9.6, 7.2);
-            head.lineTo(6.4, 7.2);
-            head.lineTo(6.4, 5.2);
-            head.lineTo(3.8, 5.2);
-            head.closeSubpath();
-            const QPainterPath turned = QTransform().translate(8, 8).rotate(90 * i)
-                                            .translate(-8, -8).map(head);
-            outlined(p, turned, lighter(colours[i], 0.35), colours[i], darker(colours[i], 0.5));
+            p.setPen(Qt::NoPen);
+            p.setBrush(channelColour(i == 3 ? 4 : i));
+            p.drawEllipse(dots[i], 1.05, 1.05);
         }
+        break;
+    }
+    case 82: {   // language: a globe
+        tile(p, QColor(25, 120, 170));
+        QPainterPath g;
+        g.addEllipse(QPointF(8, 8), 5.2, 5.2);
+        g.addEllipse(QPointF(8, 8), 2.3, 5.2);
+        g.moveTo(2.8, 8);
+        g.lineTo(13.2, 8);
+        g.moveTo(3.8, 5.2);
+        g.lineTo(12.2, 5.2);
+        g.moveTo(3.8, 10.8);
+        g.lineTo(12.2, 10.8);
+        symbol(p, stroke(g, 1.0));
+        break;
+    }
+    case 83: {   // light effects: a sparkle
+        tile(p, QColor(220, 120, 20));
+        QPainterPath star;
+        const QPointF c(7.4, 8.6);
+        for (int i = 0; i < 8; ++i) {
+            const double a = i * M_PI / 4 - M_PI / 2, r = i % 2 ? 1.7 : 5.6;
+            const QPointF pt = c + QPointF(r * std::cos(a), r * std::sin(a));
+            if (i == 0) star.moveTo(pt); else star.lineTo(pt);
+        }
+        star.closeSubpath();
+        QPainterPath small;
+        const QPointF d(12.2, 4.0);
+        for (int i = 0; i < 8; ++i) {
+            const double a = i * M_PI / 4 - M_PI / 2, r = i % 2 ? 0.7 : 2.2;
+            const QPointF pt = d + QPointF(r * std::cos(a), r * std::sin(a));
+            if (i == 0) small.moveTo(pt); else small.lineTo(pt);
+        }
+        small.closeSubpath();
+        symbol(p, star.united(small));
         break;
     }
     }

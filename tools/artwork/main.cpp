@@ -86,7 +86,8 @@ int main(int argc, char** argv)
     if (framesAt > 0 && framesAt + 1 < args.size()) {
         const QImage dot = art::knobDot(QColor(230, 250, 255), QColor(40, 190, 255));
         const QString folder = args[framesAt + 1];
-        art::aboutVideoFrames(art::preview(builtIn, dot, Qt::white, 0), builtIn,
+        // The built-in skin without labels: the video suits every language.
+        art::aboutVideoFrames(art::preview(builtIn, dot, Qt::white, 0, false), builtIn,
                               [&](int n, const QImage& frame) {
                                   savePng(frame, QString("%1/frame%2.png").arg(folder).arg(n, 4, 10, QChar('0')));
                               });
@@ -117,14 +118,20 @@ int main(int argc, char** argv)
     const QImage silver = art::panel(art::paletteSilver());
     const QImage amber = art::knobDot(QColor(255, 248, 220), QColor(255, 160, 30));
     const QImage ruby = art::knobDot(QColor(255, 230, 220), QColor(255, 40, 30));
-    savePng(cobalt, "Files/Cover/Panel1.png");
-    savePng(silver, "Files/Cover/Panel2.png");
+    // Each panel carries its label colour in a text field "skincolor", read
+    // by the window for a skin whose colour the settings do not give.
+    QImage cobaltFile = cobalt, silverFile = silver;
+    cobaltFile.setText("skincolor", "255,255,255");
+    silverFile.setText("skincolor", "024,028,036");
+    savePng(cobaltFile, "Files/Cover/Panel1.png");
+    savePng(silverFile, "Files/Cover/Panel2.png");
     savePng(amber, "Files/Pointers/Pointer1.png");
     savePng(ruby, "Files/Pointers/Pointer2.png");
     QFile skins(root + "/assets/skins.txt");
     check(skins.open(QIODevice::WriteOnly | QIODevice::Text), skins.fileName());
     skins.write("# Label colour of each skin in Files/Cover and Files/Pointers, as the\n"
-                "# settings file stores it (three digits per component).\n"
+                "# settings file stores it (three digits per component); each panel\n"
+                "# picture carries it too, in its PNG text field \"skincolor\".\n"
                 "skincolor_1=255,255,255\n"
                 "skincolor_2=024,028,036\n");
     skins.close();

@@ -221,6 +221,52 @@ void roundButton(QImage& img, QPointF c, double capRadius, const QPainterPath& s
     p.drawEllipse(c, capRadius - 0.4, capRadius - 0.4);
 }
 
+// The window of the remote-control receiver right of the display: smoked
+// glass in a small bezel, with the outline of the remote faintly printed in
+// it; the lit picture of the remote (gadget 98) fills it while a receiver is
+// there.
+static void remoteWindow(QImage& img, const Palette& pal)
+{
+    using namespace layout;
+    const QRectF bay = remoteBay;
+    QPainterPath frame;
+    frame.addRoundedRect(bay.adjusted(-2, -2, 2, 2), 4.5, 4.5);
+    softShadow(img, frame, 3, QPointF(0, 1.5), 170);
+    QPainter p(&img);
+    p.setRenderHint(QPainter::Antialiasing);
+    QLinearGradient fg(bay.topLeft(), bay.bottomLeft());
+    fg.setColorAt(0, lighter(pal.bezel, 0.3));
+    fg.setColorAt(1, darker(pal.bezel, 0.5));
+    p.setPen(QPen(QColor(0, 0, 0, 170), 0.8));
+    p.setBrush(fg);
+    p.drawRoundedRect(bay.adjusted(-2, -2, 2, 2), 4.5, 4.5);
+    QLinearGradient gg(bay.topLeft(), bay.bottomRight());
+    gg.setColorAt(0, QColor(26, 10, 14));
+    gg.setColorAt(1, QColor(6, 3, 5));
+    p.setPen(QPen(QColor(0, 0, 0), 0.8));
+    p.setBrush(gg);
+    p.drawRoundedRect(bay, 3, 3);
+    // The remote's outline, unlit.
+    const QRectF body(bay.left() + 3.5, bay.top() + 3.5, bay.width() - 7, bay.height() - 7);
+    p.setPen(QPen(QColor(255, 255, 255, 34), 0.9));
+    p.setBrush(Qt::NoBrush);
+    p.drawRoundedRect(body, 3.5, 3.5);
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(255, 255, 255, 26));
+    p.drawEllipse(QPointF(body.center().x(), body.top() + 18), 3.6, 3.6);
+    for (int row = 0; row < 4; ++row)
+        for (int col = 0; col < 3; ++col)
+            p.drawRoundedRect(QRectF(body.left() + 2.2 + 3.8 * col, body.top() + 28 + 5 * row, 2.6, 2.4), 0.7, 0.7);
+    p.setBrush(QColor(255, 60, 60, 60));
+    p.drawRoundedRect(QRectF(body.center().x() - 3, body.top() + 3, 6, 2.6), 1.2, 1.2);
+    // A gleam across the glass.
+    QLinearGradient gl(bay.topLeft(), QPointF(bay.left() + 10, bay.top() + 30));
+    gl.setColorAt(0, QColor(255, 255, 255, 30));
+    gl.setColorAt(1, QColor(255, 255, 255, 0));
+    p.setBrush(gl);
+    p.drawRoundedRect(bay, 3, 3);
+}
+
 static void display(QImage& img, const Palette& pal)
 {
     using namespace layout;
@@ -240,40 +286,17 @@ static void display(QImage& img, const Palette& pal)
     p.setPen(QPen(QColor(255, 255, 255, 60), 0.8));
     p.setBrush(Qt::NoBrush);
     p.drawRoundedRect(bez.adjusted(1, 1, -1, -1), 4, 4);
-    // Dark glass.
-    QLinearGradient gg(glass.topLeft(), glass.bottomLeft());
-    gg.setColorAt(0, QColor(14, 18, 24));
-    gg.setColorAt(1, QColor(2, 3, 5));
+    // The glass: pure black like the level display and the notice strip
+    // that cover most of it, so that no band of another shade shows
+    // between them and the bezel.
     p.setPen(QPen(QColor(0, 0, 0), 1));
-    p.setBrush(gg);
-    p.drawRoundedRect(glass.adjusted(-0.5, -0.5, 0.5, 0.5), 2.5, 2.5);
-    // The unlit bar cells of the level display.
-    p.setPen(Qt::NoPen);
-    for (int k = 0; k < 18; ++k) {
-        QColor c = channelColour(k);
-        c.setAlpha(16);
-        p.setBrush(c);
-        p.drawRect(QRectF(indicator.x() + 10 * k, indicator.y() + 1, 8, 59));
-    }
-    // The notice strip: pure black.
     p.setBrush(Qt::black);
-    p.drawRect(noticeStrip);
-    // A faint reflection in the upper glass, fading out without an edge.
-    QLinearGradient sg(glass.topLeft(), QPointF(glass.left() + 40, glass.top() + 60));
-    sg.setColorAt(0, QColor(255, 255, 255, 20));
-    sg.setColorAt(1, QColor(255, 255, 255, 0));
-    p.setBrush(sg);
-    p.drawRoundedRect(glass, 2.5, 2.5);
-    // The bay of the remote-control picture.
-    QPainterPath bay;
-    bay.addRoundedRect(remoteBay, 4, 4);
-    p.fillPath(bay, QColor(0, 0, 0, 90));
-    p.setPen(QPen(QColor(0, 0, 0, 120), 1));
-    p.drawLine(QPointF(remoteBay.left() + 3, remoteBay.top() + 0.5),
-               QPointF(remoteBay.right() - 3, remoteBay.top() + 0.5));
-    p.setPen(QPen(QColor(255, 255, 255, 30), 1));
-    p.drawLine(QPointF(remoteBay.left() + 3, remoteBay.bottom() + 0.5),
-               QPointF(remoteBay.right() - 3, remoteBay.bottom() + 0.5));
+    p.drawRoundedRect(glass.adjusted(-0.5, -0.5, 0.5, 0.5), 2.5, 2.5);
+    // A faint reflection on the bezel's upper edge only, never on the glass.
+    p.setPen(QPen(QColor(255, 255, 255, 45), 1));
+    p.drawLine(QPointF(bez.left() + 6, bez.top() + 1.5), QPointF(bez.right() - 6, bez.top() + 1.5));
+    p.end();
+    remoteWindow(img, pal);
 }
 
 static void logo(QImage& img, const Palette& pal)

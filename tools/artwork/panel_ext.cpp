@@ -140,7 +140,7 @@ static void paramBankArt(QImage& img, const Palette& pal)
 static void smallKeys(QImage& img, const Palette& pal)
 {
     inset(img, keyBank, pal, 3);
-    static const char glyphs[keys] = {'R', 'R', 'R', 'H', 'A'};
+    static const char glyphs[keys] = {'p', 'f', 'm', 't', 'a'};
     for (int i = 0; i < keys; ++i) {
         const QRectF key(keyX + 1.5, keyY0 + keyPitch * i + 1.5, 21, 12);
         QPainterPath body;
@@ -158,7 +158,8 @@ static void smallKeys(QImage& img, const Palette& pal)
         p.drawLine(QPointF(key.left() + 2, key.top() + 0.8), QPointF(key.right() - 2, key.top() + 0.8));
         const QPointF centre(keyX + 12, keyY0 + keyPitch * i + 7.5);
         const QPainterPath sym = buttonGlyph(glyphs[i], centre, 7.5);
-        p.fillPath(sym, QColor(150, 156, 166, 110));
+        p.fillPath(sym.translated(0, 0.6), QColor(0, 0, 0, 120));
+        p.fillPath(sym, QColor(196, 202, 212, 200));
     }
 }
 

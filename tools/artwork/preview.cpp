@@ -17,9 +17,9 @@ struct Label {
     Qt::Alignment align;
 };
 
-const Label labels[] = {
-    {"ПАУЗА", 30, 12, 70, 20, Qt::AlignHCenter},   {"ВКЛ", 347, 12, 70, 20, Qt::AlignHCenter},
-    {"СКОРОСТЬ", 24, 79, 80, 20, Qt::AlignHCenter}, {"ЯРКОСТЬ", 346, 79, 70, 20, Qt::AlignHCenter},
+const Label labelTable[] = {
+    {"Пауза", 30, 12, 70, 20, Qt::AlignHCenter},   {"Выкл.", 347, 12, 70, 20, Qt::AlignHCenter},
+    {"Скорость", 24, 79, 80, 20, Qt::AlignHCenter}, {"Яркость", 346, 79, 70, 20, Qt::AlignHCenter},
     {"Режим", 188, 129, 70, 20, Qt::AlignHCenter},  {"Установки", 113, 128, 70, 20, Qt::AlignHCenter},
     {"Батарея", 263, 129, 70, 20, Qt::AlignHCenter},
     {"Скорость АРУ", 12, 301, 120, 20, Qt::AlignRight},
@@ -51,7 +51,8 @@ QPoint dotCorner(QPointF centre, double angle)
 
 } // namespace
 
-QImage preview(const QImage& panelPicture, const QImage& pointer, QColor labelColour, int variant)
+QImage preview(const QImage& panelPicture, const QImage& pointer, QColor labelColour, int variant,
+               bool labels)
 {
     using namespace layout;
     QImage img = panelPicture.convertToFormat(QImage::Format_ARGB32_Premultiplied);
@@ -61,7 +62,8 @@ QImage preview(const QImage& panelPicture, const QImage& pointer, QColor labelCo
     labelFont.setHintingPreference(QFont::PreferDefaultHinting);
     p.setFont(labelFont);
     p.setPen(labelColour);
-    for (const Label& l : labels) {
+    for (const Label& l : labelTable) {
+        if (!labels) break;
         p.save();
         p.setClipRect(l.x, l.y, l.w, l.h);
         p.drawText(QRect(l.x, l.y, l.w, l.h), l.align | Qt::AlignTop, QString::fromUtf8(l.text));

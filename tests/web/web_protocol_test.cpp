@@ -1,0 +1,203 @@
+// The page's readers of request data and its small pure helpers.
+#include <gtest/gtest.h>
+
+#include "app/knob_math.h"
+#include "web/web_engine.h"
+#include "web/web_password.h"
+#include "web/web_protocol.h"
+
+namespace {
+
+using namespace lv::web;
+
+TEST(WebForm, DecodesPairsAndRefusesBadInput) {
+    const auto f = parseForm("c=source&t=alsa_input.pci%2D0000+analog&empty=&flag");
+    ASSERT_TRUE(f);
+    EXPECT_EQ(formValue(*f, "c"), "source");
+    EXPECT_EQ(formValue(*f, "t"), "alsa_input.pci-0000 analog");
+    EXPECT_EQ(formValue(*f, "empty"), "");
+    EXPECT_EQ(formValue(*f, "missing"), "");
+    EXPECT_EQ(f->size(), 4u);
+    EXPECT_EQ(formValue(*parseForm("password=%D0%BF%D0%B0%26%3D"), "password"), "\xD0\xBF\xD0\xB0&=");
+
+    const char* bad[] = {"a=%", "a=%4", "a=%zz", "a=%0A", "a=%7F", "a=b%00c"};
+    for (const char* text : bad) EXPECT_FALSE(parseForm(text)) << text;
+    EXPECT_FALSE(parseForm(std::string(maxFormBytes + 1, 'a')));
+    EXPECT_TRUE(parseForm(std::string(maxFormBytes, 'a')));
+    std::string many;
+    for (int i = 0; i < 17; ++i) many += "k=v&";
+    EXPECT_FALSE(parseForm(many));
+}
+
+TEST(WebCommands, EachCommandInRangeAndNothingElse) {
+    struct Case {
+        const char* message;
+        bool ok;
+        CommandKind kind;
+        int a, b;
+        const char* text;
+    };
+    const Case cases[] = {
+        {"c=brightness&v=0", true, CommandKind::brightness, 0, 0, ""},
+        {"c=brightness&v=64", true, CommandKind::brightness, 64, 0, ""},
+        {"c=brightness&v=65", false, {}, 0, 0, ""},
+        {"c=brightness&v=-1", false, {}, 0, 0, ""},
+        {"c=brightness&v=1e1", false, {}, 0, 0, ""},
+        {"c=brightness&v= 5", false, {}, 0, 0, ""},
+        {"c=brightness", false, {}, 0, 0, ""},
+        {"c=speed&v=1", true, CommandKind::speed, 1, 0, ""},
+        {"c=speed&v=0", false, {}, 0, 0, ""},
+        {"c=speed&v=26", false, {}, 0, 0, ""},
+        {"c=alloff&v=1", true, CommandKind::allOff, 1, 0, ""},
+        {"c=alloff&v=2", false, {}, 0, 0, ""},
+        {"c=battery&v=0", true, CommandKind::battery, 0, 0, ""},
+        {"c=mode&v=29", true, CommandKind::mode, 29, 0, ""},
+        {"c=mode&v=30", false, {}, 0, 0, ""},
+        {"c=step&v=-1", true, CommandKind::step, -1, 0, ""},
+        {"c=step&v=1", true, CommandKind::step, 1, 0, ""},
+        {"c=step&v=0", false, {}, 0, 0, ""},
+        {"c=effect&v=3", true, CommandKind::effect, 3, 0, ""},
+        {"c=slider&g=20&v=0", true, CommandKind::slider, 20, 0, ""},
+        {"c=slider&g=33&v=63", true, CommandKind::slider, 33, 63, ""},
+        {"c=slider&g=19&v=5", false, {}, 0, 0, ""},
+        {"c=slider&g=34&v=5", false, {}, 0, 0, ""},
+        {"c=slider&g=24&v=64", false, {}, 0, 0, ""},
+        {"c=channel&g=17&v=64", true, CommandKind::channel, 17, 64, ""},
+        {"c=channel&g=0&v=0", false, {}, 0, 0, ""},
+        {"c=channel&g=18&v=1", false, {}, 0, 0, ""},
+        {"c=usb&g=5&v=1", true, CommandKind::usb, 5, 1, ""},
+        {"c=usb&g=6&v=1", false, {}, 0, 0, ""},
+        {"c=resetchannels", true, CommandKind::resetChannels, 0, 0, ""},
+        {"c=language&t=English", true, CommandKind::language, 0, 0, "English"},
+        {"c=language&t=", false, {}, 0, 0, ""},
+        {"c=language&t=..%2Fsettings", false, {}, 0, 0, ""},
+        {"c=source&t=", true, CommandKind::source, 0, 0, ""},
+        {"c=source&t=lvsink.monitor", true, CommandKind::source, 0, 0, "lvsink.monitor"},
+        {"c=serial&t=ttyUSB0&v=1", true, CommandKind::serial, 1, 0, "ttyUSB0"},
+        {"c=serial&t=&v=0", true, CommandKind::serial, 0, 0, ""},
+        {"c=serial&t=ttyUSB0", false, {}, 0, 0, ""},
+        {"c=exit", false, {}, 0, 0, ""},
+        {"", false, {}, 0, 0, ""},
+        {"garbage", false, {}, 0, 0, ""},
+    };
+    for (const Case& c : cases) {
+        const auto got = parseCommand(c.message);
+        ASSERT_EQ(got.has_value(), c.ok) << c.message;
+        if (!got) continue;
+        EXPECT_EQ(got->kind, c.kind) << c.message;
+        EXPECT_EQ(got->a, c.a) << c.message;
+        EXPECT_EQ(got->b, c.b) << c.message;
+        EXPECT_EQ(got->text, c.text) << c.message;
+    }
+    EXPECT_FALSE(parseCommand("c=source&t=" + std::string(201, 'x')));
+}
+
+TEST(WebHeaders, CookiesHostsAndOrigins) {
+    EXPECT_EQ(cookieValue("a=1; lv_session=abc; b=2", "lv_session"), "abc");
+    EXPECT_EQ(cookieValue("lv_session=abc", "lv_session"), "abc");
+    EXPECT_EQ(cookieValue("xlv_session=abc; lv_session2=d", "lv_session"), "");
+    EXPECT_EQ(cookieValue("", "lv_session"), "");
+
+    const std::vector<std::string> names = {"localhost", "127.0.0.1", "[::1]", "myboard", "192.168.1.20"};
+    struct Case {
+        const char* host;
+        int port;
+        bool ok;
+    };
+    const Case hosts[] = {
+        {"127.0.0.1:8080", 8080, true},   {"LOCALHOST:8080", 8080, true}, {"localhost.:8080", 8080, true},
+        {"[::1]:8080", 8080, true},       {"myboard:8080", 8080, true},   {"192.168.1.20:8080", 8080, true},
+        {"127.0.0.1:8081", 8080, false},  {"127.0.0.1", 8080, false},     {"localhost", 80, true},
+        {"evil.example:8080", 8080, false}, {"127.0.0.1.evil.example:8080", 8080, false},
+        {"", 8080, false},                {":8080", 8080, false},         {"127.0.0.1:", 8080, false},
+        {"127.0.0.1:8080x", 8080, false}, {"user@127.0.0.1:8080", 8080, false}, {"[::1:8080", 8080, false},
+        {"127.0.0.1 :8080", 8080, false},
+    };
+    for (const Case& c : hosts) EXPECT_EQ(hostAllowed(c.host, names, c.port), c.ok) << c.host;
+
+    EXPECT_TRUE(originAllowed("http://127.0.0.1:8080", "127.0.0.1:8080"));
+    EXPECT_TRUE(originAllowed("http://LocalHost:8080", "localhost:8080"));
+    EXPECT_FALSE(originAllowed("", "127.0.0.1:8080"));
+    EXPECT_FALSE(originAllowed("null", "127.0.0.1:8080"));
+    EXPECT_FALSE(originAllowed("http://evil.example", "127.0.0.1:8080"));
+    EXPECT_FALSE(originAllowed("http://127.0.0.1:8081", "127.0.0.1:8080"));
+    EXPECT_FALSE(originAllowed("https://127.0.0.1:8080", "127.0.0.1:8080"));
+}
+
+TEST(WebAddresses, ListenAddressAndLoopback) {
+    struct Case {
+        const char* text;
+        bool ok;
+        const char* address;
+        int port;
+    };
+    const Case cases[] = {
+        {"8080", true, "", 8080},          {"127.0.0.1:8080", true, "127.0.0.1", 8080},
+        {"0.0.0.0:80", true, "0.0.0.0", 80}, {"[::]:8080", true, "::", 8080},
+        {"[::1]:9", true, "::1", 9},       {"myboard.local:8080", true, "myboard.local", 8080},
+        {"0", false, "", 0},               {"65536", false, "", 0},  {"", false, "", 0},
+        {":8080", false, "", 0},           {"::1:8080", false, "", 0}, {"[]:8080", false, "", 0},
+        {"a b:8080", false, "", 0},        {"8080x", false, "", 0},
+    };
+    for (const Case& c : cases) {
+        std::string address = "unchanged";
+        int port = -5;
+        ASSERT_EQ(parseListenAddress(c.text, &address, &port), c.ok) << c.text;
+        if (!c.ok) continue;
+        EXPECT_EQ(address, c.address) << c.text;
+        EXPECT_EQ(port, c.port) << c.text;
+    }
+    for (const char* a : {"127.0.0.1", "127.1.2.3", "::1", "localhost"}) EXPECT_TRUE(isLoopback(a)) << a;
+    for (const char* a : {"0.0.0.0", "::", "192.168.1.2", "127.0.0.1.example", "myboard"}) EXPECT_FALSE(isLoopback(a)) << a;
+}
+
+TEST(WebJson, EscapesAndRepairsText) {
+    EXPECT_EQ(jsonString("a\"b\\c\n"), "\"a\\\"b\\\\c\\n\"");
+    EXPECT_EQ(jsonString("</script>"), "\"\\u003c/script>\"");
+    EXPECT_EQ(jsonString(std::string("\x01", 1)), "\"\\u0001\"");
+    EXPECT_EQ(jsonString("Трио <=<"), "\"Трио \\u003c=\\u003c\"");
+    // Broken UTF-8: a lone continuation byte, a cut sequence, an encoded surrogate, an overlong form.
+    EXPECT_EQ(jsonString("\x80"), "\"\xEF\xBF\xBD\"");
+    EXPECT_EQ(jsonString("\xD0"), "\"\xEF\xBF\xBD\"");
+    EXPECT_EQ(jsonString("\xED\xA0\x80"), "\"\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\"");
+    EXPECT_EQ(jsonString("\xC0\xAF"), "\"\xEF\xBF\xBD\xEF\xBF\xBD\"");
+    // No lead byte above 0xF4 (found by the fuzz target web_request).
+    EXPECT_EQ(jsonString("\xFF\xA0\x80"), "\"\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\"");
+    EXPECT_EQ(jsonString("\xF8\x88\x80\x80\x80"), "\"" + [] {
+        std::string r;
+        for (int i = 0; i < 5; ++i) r += "\xEF\xBF\xBD";
+        return r;
+    }() + "\"");
+    EXPECT_EQ(jsonString("\xF0\x9F\x8E\xB5"), "\"\xF0\x9F\x8E\xB5\"");
+}
+
+// Every value of both knobs is reached, and the angle found lies in the
+// knob's usable range.
+TEST(WebKnobs, EveryValueHasAnAngle) {
+    for (int v = 0; v <= 64; ++v) {
+        const float a = angleForKnobValue(v, lv::rightKnobMin, lv::rightKnobMax);
+        EXPECT_EQ(lv::knobValue(a, lv::rightKnobMin, lv::rightKnobMax), v) << v;
+        EXPECT_FALSE(a > 100.0f && a < 170.0f) << a;
+        EXPECT_EQ(lv::applyDeadZone(a, a), a);
+    }
+    for (int v = 1; v <= 25; ++v) {
+        const float a = angleForKnobValue(v, lv::leftKnobMin, lv::leftKnobMax);
+        EXPECT_EQ(lv::knobValue(a, lv::leftKnobMin, lv::leftKnobMax), v) << v;
+    }
+}
+
+TEST(WebPassword, OnlyTheRightPasswordMatchesItsSaltedHash) {
+    const std::string h1 = hashPassword("correct horse");
+    const std::string h2 = hashPassword("correct horse");
+    ASSERT_EQ(h1.rfind("$argon2id$", 0), 0u) << h1;
+    EXPECT_NE(h1, h2);   // salted
+    EXPECT_EQ(h1.find("correct"), std::string::npos);
+    EXPECT_TRUE(passwordMatches(h1, "correct horse"));
+    EXPECT_TRUE(passwordMatches(h2, "correct horse"));
+    EXPECT_FALSE(passwordMatches(h1, "correct hors"));
+    EXPECT_FALSE(passwordMatches(h1, ""));
+    EXPECT_FALSE(passwordMatches("", "correct horse"));
+    EXPECT_FALSE(passwordMatches("$argon2id$garbage", "correct horse"));
+}
+
+}  // namespace

@@ -1,0 +1,106 @@
+#include "ui/web_menu.h"
+
+#include <QMessageBox>
+#include <QString>
+
+#include "app/hooks.h"
+#include "app/parameters.h"
+#include "app/state.h"
+#include "app/web_address.h"
+#include "effects/effect_state.h"
+#include "ui/hotkey_window.h"
+#include "ui/knob.h"
+#include "ui/menu_commands.h"
+#include "ui/panel_buttons.h"
+#include "ui/popup_menu.h"
+#include "ui/registry.h"
+#include "ui/slider.h"
+#include "ui/window_commands.h"
+#include "web/web.h"
+#include "web/web_engine.h"
+
+namespace lv {
+
+namespace {
+
+constexpr const char* firstWebPort = "8080";
+
+void chooseLanguageNamed(const std::string& name) {
+    for (int id = firstLanguageItem; id < languageItemEnd; ++id)
+        if (menuItemText(id).toStdString() == name) {
+            chooseLanguage(id);
+            return;
+        }
+}
+
+// Knobs and sliders the page moved: the window shows them as they now stand.
+void showControls() {
+    setKnobAngle(10, knobAngleLeft);
+    setKnobAngle(11, knobAngleRight);
+    redrawAllSliders();
+    showRepeatCount(effectRepeats.load());
+}
+
+QString withValue(const std::string& text, const std::string& value) {
+    return QString::fromStdString(text).replace("%s", QString::fromStdString(value));
+}
+
+void say(QMessageBox::Icon icon, const QString& text) {
+    // No parent: the skinned main window's colours are not for a message box.
+    auto* box = new QMessageBox(icon, "Lumivexor", text, QMessageBox::Ok);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    box->show();
+}
+
+bool start(std::string* error) { return !web::webPageAddress().empty() || web::startWebServer(webAddress.get(), error); }
+
+}  // namespace
+
+void installWebPage() {
+    web::WebLinks& l = web::links();
+    l.chooseMode = [](int mode) { handleMenuEvent(firstModeItem + mode); };
+    l.stepModeOrEffect = [](int direction) {
+        if (!requestEffectStep(direction)) stepMode(direction);
+    };
+    l.chooseEffect = [](int index) { handleMenuEvent(firstEffectItem + index); };
+    l.chooseLanguage = chooseLanguageNamed;
+    l.setAllChannelsOff = [](int on) {
+        if ((allChannelsOff.load() != 0) != (on != 0)) toggleAllChannelsOff();
+    };
+    l.battery = [](int down) {
+        if (down)
+            batteryRequest();
+        else
+            frameTail.store(0);
+    };
+    l.resetChannels = [] { ui::resetChannelSliders(); };
+    l.keyIntervalChanged = restartHotkeyTimer;
+    l.controlsChanged = showControls;
+    l.chooseSource = nullptr;   // the window listens to the default source
+    menuLinks.openWebPage = openWebPage;
+    if (webAddress.get().empty()) return;
+    std::string error;
+    if (!start(&error)) reportError("Lumivexor", error);
+}
+
+void openWebPage() {
+    std::string error;
+    if (webAddress.get().empty()) {
+        webAddress.set(firstWebPort);
+        saveWindowSettings();
+    }
+    if (!start(&error)) {
+        say(QMessageBox::Warning, QString::fromStdString(error));
+        return;
+    }
+    QString text = withValue(web::pageText("web_menu_on"), web::webPageAddress());
+    const std::string others = web::webNetworkAddresses();
+    if (others.empty())
+        text += "\n\n" + QString::fromStdString(web::pageText("web_menu_local"));
+    else
+        text += "\n\n" + withValue(web::pageText("web_menu_phone"), "\n" + others);
+    say(QMessageBox::Information, text);
+}
+
+}  // namespace lv

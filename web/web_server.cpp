@@ -1,0 +1,671 @@
+// The page's server: libwebsockets (HTTP/1.1 and WebSocket in one event
+// loop) on a thread of its own. Everything in this file except the
+// publish/notice entry points runs on that thread.
+#include <ifaddrs.h>
+#include <libwebsockets.h>
+#include <netdb.h>
+#include <sodium.h>
+#include <sys/timerfd.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstring>
+#include <deque>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "analysis/capture.h"
+#include "app/hooks.h"
+#include "app/state.h"
+#include "web/web.h"
+#include "web/web_engine.h"
+#include "web/web_page.h"
+#include "web/web_password.h"
+#include "web/web_protocol.h"
+#include "web/web_server.h"
+
+namespace lv::web {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr int maxConnections = 64;        // HTTP and WebSocket together
+constexpr int maxSessions = 32;           // logged-in browsers remembered
+constexpr int maxQueuedCommands = 64;     // waiting for the main thread
+constexpr size_t maxNotices = 16;         // the newest messages kept for the page
+constexpr auto sessionLife = std::chrono::hours(12);
+constexpr long liveIntervalNs = 34'000'000;                // at most 30 sets a second
+constexpr int controlsEveryTicks = 30;                    // the status about once a second
+const char* const cookieName = "lv_session";
+
+// ---- shared with other threads (under `shared`) ---------------------------------
+std::mutex shared;
+lws_context* context = nullptr;
+std::string controls;                   // newest snapshot from the main thread
+uint64_t controlsGeneration = 0;
+std::deque<std::pair<uint64_t, std::string>> notices;   // (sequence, JSON)
+uint64_t noticeSequence = 0;
+std::string sources;                    // the capture sources, as the page lists them
+uint64_t sourcesGeneration = 0;
+std::vector<Command> queued;            // commands for the main thread
+bool drainPosted = false;
+std::string pageUrl, networkUrls;
+
+std::thread serverThread;
+std::atomic<bool> stopping{false};
+
+// ---- the server thread's own ---------------------------------------------------------
+struct Config {
+    std::string address;   // as given; empty: loopback
+    int port = 0;
+    bool needPassword = false;
+    std::string hash;
+    std::vector<std::string> hosts;
+} config;
+
+struct Session {
+    std::string token;
+    Clock::time_point expires;
+};
+std::vector<Session> sessions;
+int loginFailures = 0;
+Clock::time_point loginAllowedFrom;
+int connections = 0;
+std::atomic<int> wsClients{0};   // read by publishNotice on any thread
+std::string live;
+uint64_t liveGeneration = 0;
+int ticksSinceControls = 0;
+// The live tick is a timerfd in the event loop, armed only while a page is
+// connected: poll sleeps until it fires (a timer of the library's own would
+// wake up to a millisecond early and poll again and again until it is due).
+int timerFd = -1;
+bool liveTimerOn = false;
+const lws_protocols* wsProtocol = nullptr;
+
+// ---- headers ----------------------------------------------------------------
+std::string header(lws* wsi, lws_token_indexes token) {
+    const int n = lws_hdr_total_length(wsi, token);
+    if (n <= 0 || n > 4096) return {};
+    std::string out(static_cast<size_t>(n) + 1, '\0');
+    if (lws_hdr_copy(wsi, out.data(), n + 1, token) < 0) return {};
+    out.resize(static_cast<size_t>(n));
+    return out;
+}
+
+bool hostOk(lws* wsi) { return hostAllowed(header(wsi, WSI_TOKEN_HOST), config.hosts, config.port); }
+bool originOk(lws* wsi) { return originAllowed(header(wsi, WSI_TOKEN_ORIGIN), header(wsi, WSI_TOKEN_HOST)); }
+
+bool sessionValid(const std::string& token) {
+    if (token.size() != 2 * 16) return false;
+    const auto now = Clock::now();
+    for (const Session& s : sessions)
+        if (s.expires > now && sodium_memcmp(s.token.data(), token.data(), token.size()) == 0) return true;
+    return false;
+}
+
+bool authorised(lws* wsi) {
+    if (!config.needPassword) return true;
+    return sessionValid(cookieValue(header(wsi, WSI_TOKEN_HTTP_COOKIE), cookieName));
+}
+
+std::string newSession() {
+    unsigned char raw[16];
+    randombytes_buf(raw, sizeof raw);
+    char hex[2 * sizeof raw + 1];
+    sodium_bin2hex(hex, sizeof hex, raw, sizeof raw);
+    const auto now = Clock::now();
+    sessions.erase(std::remove_if(sessions.begin(), sessions.end(), [&](const Session& s) { return s.expires <= now; }),
+                   sessions.end());
+    if (sessions.size() >= maxSessions) sessions.erase(sessions.begin());
+    sessions.push_back({hex, now + sessionLife});
+    return hex;
+}
+
+// ---- HTTP -------------------------------------------------------------------
+struct HttpSession {
+    const char* body;          // what is being sent
+    size_t length;
+    size_t sent;
+    bool closeAfter;
+    bool answered;             // a response is under way: later body data is ignored
+    bool isPost;
+    bool postTooBig;
+    size_t postLength;
+    char post[maxFormBytes + 1];
+    char dynamic[2048];        // a small answer made for this request
+};
+
+int respond(lws* wsi, HttpSession* s, unsigned status, const char* type, const char* body, size_t length,
+            const std::string& cookie = {}) {
+    s->answered = true;
+    s->body = body;
+    s->length = length;
+    s->sent = 0;
+    unsigned char buf[LWS_PRE + 2048];
+    unsigned char* start = buf + LWS_PRE;
+    unsigned char* p = start;
+    unsigned char* end = buf + sizeof buf - 1;
+    const std::string host = header(wsi, WSI_TOKEN_HOST);
+    const std::string csp = "default-src 'none'; script-src 'self'; style-src 'self'; img-src 'self'; connect-src "
+                            "'self' ws://" + host + "; form-action 'self'; frame-ancestors 'none'; base-uri 'none'";
+    auto add = [&](const char* name, const std::string& value) {
+        return lws_add_http_header_by_name(wsi, reinterpret_cast<const unsigned char*>(name),
+                                           reinterpret_cast<const unsigned char*>(value.data()),
+                                           static_cast<int>(value.size()), &p, end) == 0;
+    };
+    if (lws_add_http_common_headers(wsi, status, type, length, &p, end) || !add("cache-control:", "no-store") ||
+        !add("x-content-type-options:", "nosniff") || !add("content-security-policy:", csp) ||
+        !add("x-frame-options:", "DENY") || !add("referrer-policy:", "no-referrer"))
+        return -1;
+    if (!cookie.empty() && !add("set-cookie:", cookie)) return -1;
+    if (s->closeAfter && !add("connection:", "close")) return -1;
+    if (lws_finalize_write_http_header(wsi, start, &p, end)) return -1;
+    lws_callback_on_writable(wsi);
+    return 0;
+}
+
+int respondText(lws* wsi, HttpSession* s, unsigned status, const std::string& json, const char* type = "application/json",
+                const std::string& cookie = {}) {
+    const size_t n = std::min(json.size(), sizeof s->dynamic);
+    std::memcpy(s->dynamic, json.data(), n);
+    return respond(wsi, s, status, type, s->dynamic, n, cookie);
+}
+
+int refuse(lws* wsi, HttpSession* s, unsigned status, const char* why) {
+    s->closeAfter = true;
+    return respondText(wsi, s, status, std::string(why) + "\n", "text/plain; charset=utf-8");
+}
+
+std::string loginTexts() {
+    // The log-in form's words come with the page's texts of the last snapshot.
+    std::lock_guard<std::mutex> g(shared);
+    const size_t at = controls.find("\"tx\":{");
+    if (at == std::string::npos) return "{}";
+    const size_t close = controls.find('}', at);
+    return controls.substr(at + 5, close - at - 4);
+}
+
+int login(lws* wsi, HttpSession* s) {
+    const auto now = Clock::now();
+    if (now < loginAllowedFrom) {
+        const auto wait = std::chrono::duration_cast<std::chrono::seconds>(loginAllowedFrom - now).count() + 1;
+        return respondText(wsi, s, 429, "{\"ok\":false,\"wait\":" + std::to_string(wait) + "}");
+    }
+    const auto form = parseForm(std::string_view(s->post, s->postLength));
+    const std::string password = form ? formValue(*form, "password") : std::string();
+    if (!config.needPassword) return respondText(wsi, s, 200, "{\"ok\":true}");
+    if (form && passwordMatches(config.hash, password)) {
+        loginFailures = 0;
+        const std::string cookie =
+            std::string(cookieName) + "=" + newSession() + "; Path=/; HttpOnly; SameSite=Strict; Max-Age=43200";
+        return respondText(wsi, s, 200, "{\"ok\":true}", "application/json", cookie);
+    }
+    // Each failure doubles the wait before the next try: 1, 2, 4 .. 30 s.
+    ++loginFailures;
+    const int wait = std::min(1 << std::min(loginFailures - 1, 5), 30);
+    loginAllowedFrom = Clock::now() + std::chrono::seconds(wait);
+    return respondText(wsi, s, 403, "{\"ok\":false,\"wait\":" + std::to_string(wait) + "}");
+}
+
+int onHttpRequest(lws* wsi, HttpSession* s, const char* uri) {
+    *s = HttpSession{};
+    if (!hostOk(wsi)) return refuse(wsi, s, 421, "unknown host name");
+    char* u = nullptr;
+    int ulen = 0;
+    const int method = lws_http_get_uri_and_method(wsi, &u, &ulen);
+    const std::string path(uri ? uri : "");
+    if (method == LWSHUMETH_POST) {
+        s->isPost = true;
+        if (!originOk(wsi)) return refuse(wsi, s, 403, "request from another site");
+        if (path != "/login") return refuse(wsi, s, 404, "not found");
+        const std::string length = header(wsi, WSI_TOKEN_HTTP_CONTENT_LENGTH);
+        if (length.empty() || length.size() > 4 || std::atoi(length.c_str()) > static_cast<int>(maxFormBytes))
+            return refuse(wsi, s, 413, "too long");
+        return 0;   // the body follows
+    }
+    if (method != LWSHUMETH_GET) return refuse(wsi, s, 405, "method not allowed");
+    if (path == "/" || path == "/index.html") return respond(wsi, s, 200, "text/html; charset=utf-8", pageHtml().data(), pageHtml().size());
+    if (path == "/page.js") return respond(wsi, s, 200, "text/javascript; charset=utf-8", pageScript().data(), pageScript().size());
+    if (path == "/page.css") return respond(wsi, s, 200, "text/css; charset=utf-8", pageStyle().data(), pageStyle().size());
+    if (path == "/icon.svg" || path == "/favicon.ico")
+        return respond(wsi, s, 200, "image/svg+xml", pageIcon().data(), pageIcon().size());
+    if (path == "/session")
+        return respondText(wsi, s, 200,
+                           std::string("{\"auth\":") + (authorised(wsi) ? "true" : "false") + ",\"tx\":" + loginTexts() + "}");
+    return refuse(wsi, s, 404, "not found");
+}
+
+int httpCallback(lws* wsi, lws_callback_reasons reason, void* user, void* in, size_t len) {
+    auto* s = static_cast<HttpSession*>(user);
+    switch (reason) {
+    case LWS_CALLBACK_FILTER_NETWORK_CONNECTION:
+        return connections >= maxConnections ? 1 : 0;
+    case LWS_CALLBACK_WSI_CREATE: ++connections; break;
+    case LWS_CALLBACK_WSI_DESTROY: connections = std::max(0, connections - 1); break;
+    case LWS_CALLBACK_FILTER_PROTOCOL_CONNECTION: return 1;   // a WebSocket without our protocol
+    case LWS_CALLBACK_HTTP: return onHttpRequest(wsi, s, static_cast<const char*>(in));
+    case LWS_CALLBACK_HTTP_BODY:
+        if (s->answered) return 0;
+        if (s->postLength + len > maxFormBytes) {
+            s->postTooBig = true;
+        } else {
+            std::memcpy(s->post + s->postLength, in, len);
+            s->postLength += len;
+        }
+        return 0;
+    case LWS_CALLBACK_HTTP_BODY_COMPLETION:
+        if (s->answered) return 0;
+        if (s->postTooBig) return refuse(wsi, s, 413, "too long");
+        return login(wsi, s);
+    case LWS_CALLBACK_HTTP_WRITEABLE: {
+        if (!s || !s->body) return 0;
+        unsigned char buf[LWS_PRE + 4096];
+        const size_t n = std::min(s->length - s->sent, static_cast<size_t>(4096));
+        std::memcpy(buf + LWS_PRE, s->body + s->sent, n);
+        s->sent += n;
+        const bool last = s->sent >= s->length;
+        if (lws_write(wsi, buf + LWS_PRE, n, last ? LWS_WRITE_HTTP_FINAL : LWS_WRITE_HTTP) != static_cast<int>(n))
+            return -1;
+        if (!last) {
+            lws_callback_on_writable(wsi);
+            return 0;
+        }
+        s->body = nullptr;
+        if (s->closeAfter) return -1;
+        return lws_http_transaction_completed(wsi) ? -1 : 0;
+    }
+    default: break;
+    }
+    return lws_callback_http_dummy(wsi, reason, user, in, len);
+}
+
+// ---- WebSocket --------------------------------------------------------------
+struct WsSession {
+    bool established;          // counted in wsClients (a refused upgrade never is)
+    uint64_t controlsSent;
+    uint64_t sourcesSent;
+    uint64_t noticeSent;
+    uint64_t liveSent;
+    char token[33];
+    size_t rxLength;
+    char rx[maxFormBytes];
+};
+
+void makeLive() {
+    std::string j = "{\"t\":\"live\",\"l\":[";
+    for (int k = 0; k < channelCount; ++k) j += (k ? "," : "") + std::to_string(serialLevels[k].load(std::memory_order_relaxed));
+    const char* state = effectsActive.load() ? "effects"
+                        : backgroundActive.load() ? "background"
+                        : captureStreamOpen.load() ? "music"
+                                                   : "no_input";
+    j += "],\"s\":\"" + std::string(state) + "\",\"m\":" + std::to_string(currentMode.load()) +
+         ",\"e\":" + jsonString(effectName.get()) + ",\"o\":" + std::to_string(allChannelsOff.load()) +
+         ",\"serial\":" + std::to_string(serialOpen.load()) + "}";
+    if (j != live) {
+        live = std::move(j);
+        ++liveGeneration;
+    }
+}
+
+// The sound server's sources for the page's source box, asked for on this
+// thread (never the engine's) when a page connects and the source can be
+// changed here.
+void listSourcesForPage() {
+    if (!links().chooseSource) return;
+    std::vector<AudioSource> list;
+    std::string error;
+    if (!listCaptureSources(&list, &error)) return;
+    std::string j = "{\"t\":\"sources\",\"list\":[";
+    for (size_t i = 0; i < list.size() && i < 64; ++i)
+        j += (i ? "," : "") + std::string("{\"n\":") + jsonString(list[i].name) + ",\"d\":" +
+             jsonString(list[i].description) + "}";
+    j += "]}";
+    std::lock_guard<std::mutex> g(shared);
+    if (j == sources) return;
+    sources = std::move(j);
+    ++sourcesGeneration;
+}
+
+void askForControls() {
+    onMainThread([] { publishControls(controlsJson()); });
+}
+
+void armLiveTimer(bool on) {
+    if (timerFd < 0 || on == liveTimerOn) return;
+    itimerspec t{};
+    if (on) t.it_interval.tv_nsec = t.it_value.tv_nsec = liveIntervalNs;
+    timerfd_settime(timerFd, 0, &t, nullptr);
+    liveTimerOn = on;
+}
+
+void liveTick() {
+    if (wsClients <= 0 || !context) {
+        armLiveTimer(false);
+        return;
+    }
+    const uint64_t before = liveGeneration;
+    makeLive();
+    if (liveGeneration != before) lws_callback_on_writable_all_protocol(context, wsProtocol);
+    if (++ticksSinceControls >= controlsEveryTicks) {
+        ticksSinceControls = 0;
+        askForControls();
+    }
+}
+
+int timerCallback(lws*, lws_callback_reasons reason, void*, void*, size_t) {
+    if (reason == LWS_CALLBACK_RAW_RX_FILE) {
+        uint64_t expirations = 0;
+        if (read(timerFd, &expirations, sizeof expirations) < 0) return 0;
+        liveTick();
+    }
+    return 0;
+}
+
+void drainCommands() {
+    std::vector<Command> batch;
+    {
+        std::lock_guard<std::mutex> g(shared);
+        batch.swap(queued);
+        drainPosted = false;
+    }
+    for (const Command& c : batch) applyCommand(c);
+    publishControls(controlsJson());
+}
+
+// False when the queue is full (a client sending faster than the engine
+// takes commands is cut off).
+bool queueCommand(const Command& c) {
+    std::lock_guard<std::mutex> g(shared);
+    if (queued.size() >= maxQueuedCommands) return false;
+    queued.push_back(c);
+    if (!drainPosted) {
+        drainPosted = true;
+        onMainThread(drainCommands);
+    }
+    return true;
+}
+
+int writeMessage(lws* wsi, const std::string& text) {
+    std::vector<unsigned char> buf(LWS_PRE + text.size());
+    std::memcpy(buf.data() + LWS_PRE, text.data(), text.size());
+    return lws_write(wsi, buf.data() + LWS_PRE, text.size(), LWS_WRITE_TEXT) < static_cast<int>(text.size()) ? -1 : 0;
+}
+
+// One message per writable turn, the most important first; a slow client
+// gets the newest state, never a backlog.
+int onWritable(lws* wsi, WsSession* s) {
+    std::string message;
+    bool more = false;
+    {
+        std::lock_guard<std::mutex> g(shared);
+        if (s->controlsSent != controlsGeneration && !controls.empty()) {
+            message = controls;
+            s->controlsSent = controlsGeneration;
+        } else if (s->sourcesSent != sourcesGeneration) {
+            message = sources;
+            s->sourcesSent = sourcesGeneration;
+        } else {
+            for (const auto& [seq, text] : notices) {
+                if (seq > s->noticeSent) {
+                    message = text;
+                    s->noticeSent = seq;
+                    break;
+                }
+            }
+        }
+        more = s->controlsSent != controlsGeneration || s->sourcesSent != sourcesGeneration ||
+               (!notices.empty() && notices.back().first > s->noticeSent);
+    }
+    if (message.empty() && s->liveSent != liveGeneration && !live.empty()) {
+        message = live;
+        s->liveSent = liveGeneration;
+    }
+    if (message.empty()) return 0;
+    if (writeMessage(wsi, message)) return -1;
+    if (more || s->liveSent != liveGeneration) lws_callback_on_writable(wsi);
+    return 0;
+}
+
+int onReceive(lws* wsi, WsSession* s, const void* in, size_t len) {
+    if (lws_frame_is_binary(wsi) || s->rxLength + len > sizeof s->rx) {
+        lws_close_reason(wsi, LWS_CLOSE_STATUS_POLICY_VIOLATION, nullptr, 0);
+        return -1;
+    }
+    std::memcpy(s->rx + s->rxLength, in, len);
+    s->rxLength += len;
+    if (!lws_is_final_fragment(wsi) || lws_remaining_packet_payload(wsi)) return 0;
+    const std::string_view message(s->rx, s->rxLength);
+    s->rxLength = 0;
+    if (config.needPassword && !sessionValid(s->token)) {
+        lws_close_reason(wsi, LWS_CLOSE_STATUS_POLICY_VIOLATION, nullptr, 0);
+        return -1;
+    }
+    const auto command = parseCommand(message);
+    if (!command || !queueCommand(*command)) {
+        lws_close_reason(wsi, LWS_CLOSE_STATUS_POLICY_VIOLATION, nullptr, 0);
+        return -1;
+    }
+    return 0;
+}
+
+int wsCallback(lws* wsi, lws_callback_reasons reason, void* user, void* in, size_t len) {
+    auto* s = static_cast<WsSession*>(user);
+    switch (reason) {
+    case LWS_CALLBACK_FILTER_PROTOCOL_CONNECTION:
+        // Our host name, our own page, a logged-in browser: else no WebSocket.
+        if (!hostOk(wsi) || !originOk(wsi) || !authorised(wsi)) return 1;
+        return 0;
+    case LWS_CALLBACK_ESTABLISHED: {
+        *s = WsSession{};
+        s->established = true;
+        const std::string token = cookieValue(header(wsi, WSI_TOKEN_HTTP_COOKIE), cookieName);
+        std::snprintf(s->token, sizeof s->token, "%s", token.c_str());
+        {
+            std::lock_guard<std::mutex> g(shared);
+            s->noticeSent = notices.empty() ? 0 : notices.front().first - 1;
+        }
+        ++wsClients;
+        listSourcesForPage();
+        makeLive();
+        askForControls();
+        armLiveTimer(true);
+        lws_callback_on_writable(wsi);
+        return 0;
+    }
+    case LWS_CALLBACK_CLOSED:
+        if (s && s->established) {
+            s->established = false;
+            --wsClients;
+        }
+        return 0;
+    case LWS_CALLBACK_RECEIVE: return onReceive(wsi, s, in, len);
+    case LWS_CALLBACK_SERVER_WRITEABLE: return onWritable(wsi, s);
+    case LWS_CALLBACK_EVENT_WAIT_CANCELLED:
+        if (context && wsClients > 0) lws_callback_on_writable_all_protocol(context, wsProtocol);
+        return 0;
+    default: return 0;
+    }
+}
+
+const lws_protocols protocols[] = {
+    {"http", httpCallback, sizeof(HttpSession), 0, 0, nullptr, 0},
+    {"lumivexor", wsCallback, sizeof(WsSession), maxFormBytes, 0, nullptr, 0},
+    {"lumivexor-timer", timerCallback, 0, 0, 0, nullptr, 0},
+    {nullptr, nullptr, 0, 0, 0, nullptr, 0},
+};
+
+// The names a browser may use for this server: loopback, the configured
+// address, the machine's name and, when listening on every address, every
+// address of the machine.
+std::vector<std::string> hostNames(const std::string& address, bool everyAddress) {
+    std::vector<std::string> names = {"localhost", "127.0.0.1", "[::1]"};
+    if (!address.empty()) names.push_back(address.find(':') != std::string::npos ? "[" + address + "]" : address);
+    char host[256] = {};
+    if (gethostname(host, sizeof host - 1) == 0 && host[0]) {
+        names.push_back(host);
+        names.push_back(std::string(host) + ".local");
+    }
+    if (everyAddress) {
+        ifaddrs* list = nullptr;
+        if (getifaddrs(&list) == 0) {
+            for (ifaddrs* a = list; a; a = a->ifa_next) {
+                if (!a->ifa_addr || (a->ifa_addr->sa_family != AF_INET && a->ifa_addr->sa_family != AF_INET6)) continue;
+                char text[NI_MAXHOST];
+                const socklen_t size = a->ifa_addr->sa_family == AF_INET ? sizeof(sockaddr_in) : sizeof(sockaddr_in6);
+                if (getnameinfo(a->ifa_addr, size, text, sizeof text, nullptr, 0, NI_NUMERICHOST) != 0) continue;
+                std::string t = text;
+                if (t.find('%') != std::string::npos) continue;   // link-local with a zone: not in a Host header
+                names.push_back(a->ifa_addr->sa_family == AF_INET6 ? "[" + t + "]" : t);
+            }
+            freeifaddrs(list);
+        }
+    }
+    return names;
+}
+
+void serve() {
+    nameThisThread("lv-web");
+    while (!stopping.load()) lws_service(context, 0);
+}
+
+void noticeHook(const std::string& text, uint32_t) { publishNotice(text); }
+void nameHook(const std::string& text, uint32_t, int) { publishNotice(text); }
+void errorHook(const std::string&, const std::string& text) { publishNotice(text); }
+
+// The page hears the engine's messages from the start of the process, before
+// any thread runs (so the hook table is never written while threads read
+// it); the newest few wait for the page that opens later.
+const bool pageHooksSet = [] {
+    pageHooks.showNotice = noticeHook;
+    pageHooks.showName = nameHook;
+    pageHooks.errorBox = errorHook;
+    return true;
+}();
+
+}  // namespace
+
+void publishControls(const std::string& json) {
+    std::lock_guard<std::mutex> g(shared);
+    if (json == controls) return;
+    controls = json;
+    ++controlsGeneration;
+    if (context) lws_cancel_service(context);
+}
+
+void publishNotice(const std::string& text) {
+    std::lock_guard<std::mutex> g(shared);
+    notices.emplace_back(++noticeSequence, "{\"t\":\"notice\",\"text\":" + jsonString(text) + "}");
+    while (notices.size() > maxNotices) notices.pop_front();
+    if (context && wsClients > 0) lws_cancel_service(context);
+}
+
+bool startWebServer(const std::string& listen, std::string* error) {
+    if (context) return true;
+    std::string address;
+    int port = 0;
+    if (!parseListenAddress(listen, &address, &port)) {
+        *error = "'" + listen + "' is no web address: give PORT or ADDRESS:PORT (for example 8080, or 0.0.0.0:8080 "
+                 "for every network)";
+        return false;
+    }
+    Config c;
+    c.address = address;
+    c.port = port;
+    c.needPassword = !address.empty() && !isLoopback(address);
+    if (c.needPassword) {
+        c.hash = readPasswordHash(passwordFile);
+        if (c.hash.empty()) {
+            *error = "the web page on " + listen + " is reachable from other machines and needs a password first: "
+                     "set one with 'lumivexor --web-password' (add --user-dir for the per-user folder), then start "
+                     "again. Without a password it only listens on this machine: --web " + std::to_string(port);
+            return false;
+        }
+    }
+    const bool every = address == "0.0.0.0" || address == "::";
+    c.hosts = hostNames(address, every);
+    config = c;
+
+    lws_set_log_level(0, nullptr);
+    lws_context_creation_info info{};
+    info.port = port;
+    static std::string iface;
+    iface = address.empty() ? "127.0.0.1" : address;
+    info.iface = every ? nullptr : iface.c_str();
+    info.protocols = protocols;
+    info.gid = -1;
+    info.uid = -1;
+    info.options = LWS_SERVER_OPTION_VALIDATE_UTF8 | LWS_SERVER_OPTION_DISABLE_OS_CA_CERTS;
+    if (address.find(':') == std::string::npos && address != "::") info.options |= LWS_SERVER_OPTION_DISABLE_IPV6;
+    info.timeout_secs = 5;                 // a request's headers must come within 5 s
+    info.timeout_secs_ah_idle = 5;
+    info.keepalive_timeout = 5;
+    info.max_http_header_data = 4096;
+    info.max_http_header_pool = 16;
+    info.fd_limit_per_thread = maxConnections + 16;
+    wsProtocol = &protocols[1];
+    lws_context* ctx = lws_create_context(&info);
+    if (!ctx) {
+        *error = "cannot listen on " + listen + " for the web page (the port is in use, or the address is not this "
+                 "machine's)";
+        return false;
+    }
+    timerFd = timerfd_create(CLOCK_MONOTONIC, TFD_NONBLOCK | TFD_CLOEXEC);
+    lws_sock_file_fd_type fd;
+    fd.filefd = timerFd;
+    if (timerFd < 0 || !lws_adopt_descriptor_vhost(lws_get_vhost_by_name(ctx, "default"), LWS_ADOPT_RAW_FILE_DESC, fd,
+                                                   "lumivexor-timer", nullptr)) {
+        lws_context_destroy(ctx);   // the adoption closed the descriptor on failure
+        timerFd = -1;
+        *error = "cannot start the web page's timer";
+        return false;
+    }
+    {
+        std::lock_guard<std::mutex> g(shared);
+        context = ctx;
+        const std::string shown = address.empty() || every ? "127.0.0.1" : (address.find(':') != std::string::npos ? "[" + address + "]" : address);
+        pageUrl = "http://" + shown + ":" + std::to_string(port) + "/";
+        networkUrls.clear();
+        if (c.needPassword)
+            for (const std::string& h : c.hosts)
+                if (!isLoopback(h) && h != "localhost" && h != "[::1]") networkUrls += "http://" + h + ":" + std::to_string(port) + "/\n";
+    }
+    publishControls(controlsJson());
+    stopping.store(false);
+    serverThread = std::thread(serve);
+    return true;
+}
+
+void stopWebServer() {
+    if (!context) return;
+    stopping.store(true);
+    lws_cancel_service(context);
+    if (serverThread.joinable()) serverThread.join();
+    lws_context* ctx;
+    {
+        std::lock_guard<std::mutex> g(shared);
+        ctx = context;
+        context = nullptr;
+        pageUrl.clear();
+        networkUrls.clear();
+    }
+    lws_context_destroy(ctx);   // closes the adopted timer too
+    timerFd = -1;
+    wsClients.store(0);
+    liveTimerOn = false;
+}
+
+std::string webPageAddress() {
+    std::lock_guard<std::mutex> g(shared);
+    return pageUrl;
+}
+
+std::string webNetworkAddresses() {
+    std::lock_guard<std::mutex> g(shared);
+    return networkUrls;
+}
+
+}  // namespace lv::web
