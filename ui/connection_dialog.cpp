@@ -265,12 +265,8 @@ void closeConnectionDialog(bool save) {
 }
 
 void refreshConnectionDialogPortState() {
-    if (!dialog.window || !dialog.portState) return;
-    const bool sending = serialEnabled.load() == 1 && portStatus().state == PortState::sending;
-    dialog.portState->setText(QString::fromStdString(portStateForDialog()));
-    QPalette palette = dialog.portState->palette();
-    palette.setColor(QPalette::WindowText, sending ? QColor(0, 128, 40) : QColor(176, 64, 0));
-    dialog.portState->setPalette(palette);
+    // In the dialog's own text colour (the skin's): readable on every skin.
+    if (dialog.window && dialog.portState) dialog.portState->setText(QString::fromStdString(portStateForDialog()));
 }
 
 void setConnectionDialogTitleText(const std::string& text) {
