@@ -7,6 +7,7 @@
 #include <cstdlib>
 
 #include "app/app_folder.h"
+#include "app/extra_texts.h"
 #include "app/safe_file.h"
 #include "app/state.h"
 #include "app/ui_texts.h"
@@ -74,6 +75,10 @@ void applyLanguageTexts(const LanguageFile& file) {
         if (key && *key) uiTexts[slot] = languageText(file, key, builtInUiText(slot));
     }
     for (const SingleText& t : singleTexts) t.target->set(languageText(file, t.key, t.builtIn));
+    for (int i = 0; i < static_cast<int>(ExtraText::count); ++i) {
+        const auto which = static_cast<ExtraText>(i);
+        setExtraText(which, languageText(file, extraTextKey(which), builtInExtraText(which)));
+    }
 }
 
 void loadLanguageTexts(const std::string& fileName) {

@@ -117,18 +117,45 @@ void reportSlots(const std::array<bool, usbSlots>& open, int count, bool quietly
         if (count > 0 && open[k] && products[k] == onOffProduct) onOff = 1;
     }
     onOffDevicePresent = onOff;
-    const std::string text = count == 0 ? noDeviceText.get()
-                                        : deviceStatusText(products, open, count, hidConnectedText.get(), languageName.get());
+    bool green = false;
+    const std::string text = deviceNotice(products, open, count, &green);
     if (quietly && text == shownStatus) return;
     shownStatus = text;
     if (connectionDialogOpen()) {
         setConnectionDialogTitle(connectionTitle.get());
         for (int s = 0; s < usbSlots; ++s) setConnectionDialogSlot(s, open[s] ? products[s] : noDeviceText.get());
     }
-    notify(text, count == 0 ? noticeOrange : noticeGreen);
+    notify(text, green ? noticeGreen : noticeOrange);
 }
 
 }  // namespace
+
+std::string (*portNoticeText)(bool* sending) = nullptr;
+
+std::string deviceNotice(const std::array<std::string, usbSlots>& products, const std::array<bool, usbSlots>& open,
+                         int count, bool* green) {
+    bool sending = false;
+    const std::string port = portNoticeText ? portNoticeText(&sending) : std::string();
+    if (green) *green = count > 0 || (!port.empty() && sending);
+    if (count == 0) return port.empty() ? noDeviceText.get() : port;
+    const std::string devices = deviceStatusText(products, open, count, hidConnectedText.get(), languageName.get());
+    return port.empty() ? devices : devices + " \xc2\xb7 " + port;
+}
+
+void showDeviceStatus() {
+    std::array<std::string, usbSlots> products;
+    std::array<bool, usbSlots> open{};
+    {
+        std::lock_guard<std::mutex> g(slotLock);
+        products = hidProducts;
+        for (int s = 0; s < usbSlots; ++s) open[s] = hidHandles[s] != nullptr;
+    }
+    bool green = false;
+    const std::string text = deviceNotice(products, open, hidCountShown.load(), &green);
+    if (text == shownStatus) return;
+    shownStatus = text;
+    notify(text, green ? noticeGreen : noticeOrange);
+}
 
 std::string pluralText(const std::string& text, const std::string& language) {
     const std::string head = language.substr(0, utf8Prefix(language, 5));

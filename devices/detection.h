@@ -57,6 +57,20 @@ constexpr uint32_t noticeGreen = 0x00FF40;
 
 // Main thread, every 500 ms.
 void detectionTick();
+
+// The serial port's part of the status notice, set by whoever follows the
+// port (the window): empty when there is nothing to say (serial output off,
+// no port chosen); *sending tells whether frames go out. Main thread.
+extern std::string (*portNoticeText)(bool* sending);
+// The status notice as the devices stand: the USB devices' text, or the
+// no-device text when there is none, with the port's part: alone instead
+// of the no-device text, after the devices' text otherwise. *green: devices
+// connected or frames going out (else the notice is orange).
+std::string deviceNotice(const std::array<std::string, usbSlots>& products, const std::array<bool, usbSlots>& open,
+                         int count, bool* green);
+// Shows the status notice again now, with the devices as the last tick
+// found them (the port's state changed). Main thread.
+void showDeviceStatus();
 // The remote poller thread body; runs until *stop becomes true (forever
 // without one).
 void remotePoller(const std::atomic<bool>* stop = nullptr);

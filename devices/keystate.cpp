@@ -24,6 +24,8 @@ void setKeyStateBackend(const KeyStateBackend* b) { chosen = b; }
 
 bool keyStateAvailable() { return backend().available(); }
 
+bool globalKeyDown(int vk) { return backend().available() && backend().keyDown(vk); }
+
 bool keyDown(int vk) {
     if (!validKey(vk)) return false;
     const bool latched = windowHeld[vk] || windowPressed[vk];

@@ -35,6 +35,10 @@ bool keyStateAvailable();
 // look at this key (the look takes the latched press).
 bool keyDown(int vk);
 
+// Down now in the global state alone (a latched press does not count);
+// false where there is none.
+bool globalKeyDown(int vk);
+
 // A key press (down) or release the window received.
 void noteWindowKey(int vk, bool down);
 // Forgets every key the window noted (tests).

@@ -144,12 +144,27 @@ std::vector<std::string> probeSerialPorts(const std::vector<std::string>& names,
     return found;
 }
 
-std::vector<std::string> findSerialPorts(const std::string& deviceFolder, const std::string& extraName) {
+std::vector<std::string> findSerialPorts(const std::string& deviceFolder, const std::string& extraName,
+                                         const std::string& ownOpenName) {
     std::vector<std::string> names = serialPortCandidates(deviceFolderEntries(deviceFolder));
-    if (!extraName.empty() && !serialDevicePath(extraName).empty() &&
-        std::find(names.begin(), names.end(), extraName) == names.end())
-        names.push_back(extraName);
-    return probeSerialPorts(names, deviceFolder);
+    for (const std::string& extra : {extraName, ownOpenName})
+        if (!extra.empty() && !serialDevicePath(extra).empty() &&
+            std::find(names.begin(), names.end(), extra) == names.end())
+            names.push_back(extra);
+    const std::string ownPath = ownOpenName.empty() ? std::string() : serialProbePath(ownOpenName, deviceFolder);
+    std::vector<std::string> found;
+    bool ownListed = false;
+    for (const std::string& name : names) {
+        const bool own = !ownPath.empty() && (name == ownOpenName || serialProbePath(name, deviceFolder) == ownPath);
+        if (own) {
+            // Listed once, under the name it was opened by.
+            if (!ownListed) found.push_back(ownOpenName);
+            ownListed = true;
+            continue;
+        }
+        if (!probeSerialPorts({name}, deviceFolder).empty()) found.push_back(name);
+    }
+    return found;
 }
 
 }  // namespace lv

@@ -53,7 +53,11 @@ bool serialPortOpens(const std::string& path, bool uartNode);
 std::vector<std::string> probeSerialPorts(const std::vector<std::string>& names, const std::string& deviceFolder);
 // The dialog's probe: the candidates of deviceFolder, and also extraName
 // (the port chosen before, when it is none of them and names a port), each
-// kept when it opens.
-std::vector<std::string> findSerialPorts(const std::string& deviceFolder = "/dev", const std::string& extraName = {});
+// kept when it opens. ownOpenName, the port we hold open ourselves, is
+// listed without being probed (it is added like extraName when it is none
+// of the candidates); a candidate naming the same device file is its
+// place in the list.
+std::vector<std::string> findSerialPorts(const std::string& deviceFolder = "/dev", const std::string& extraName = {},
+                                         const std::string& ownOpenName = {});
 
 }  // namespace lv

@@ -259,6 +259,71 @@ MODES = [
 ]
 
 
+# The window's own texts beyond the classic keys: the serial port in the
+# notice and the dialog, the first-start hint, control values, the About
+# title, help and effect-file messages. "%1", "%2", "%3" stand for a port
+# name, a number, a file or a folder. The first column is the program's
+# built-in text; where Русский.lng says it more clearly, RUSSIAN_FILE has it.
+WINDOW = [
+    ("note_brightness", "Поверните ручку ЯРКОСТЬ по часовой стрелке, чтобы свет стал ярче",
+     "Turn the “Brightness” knob clockwise for more light",
+     "Поверніть ручку «Яскравість» за годинниковою стрілкою, щоб світло стало яскравішим",
+     "Павярніце ручку «Яркасць» па гадзіннікавай стрэлцы, каб святло стала ярчэйшым"),
+    ("port_sending", "Порт %1 открыт: кадры отправляются", "Serial port %1 open: sending frames",
+     "Порт %1 відкрито: кадри надсилаються", "Порт %1 адкрыты: кадры адпраўляюцца"),
+    ("port_back", "Порт %1 снова на месте: кадры отправляются", "Serial port %1 is back: sending frames",
+     "Порт %1 знову на місці: кадри надсилаються", "Порт %1 зноў на месцы: кадры адпраўляюцца"),
+    ("port_cannot_open", "Порт %1 не открывается: %2", "Cannot open serial port %1: %2",
+     "Порт %1 не відкривається: %2", "Порт %1 не адкрываецца: %2"),
+    ("port_gone", "Порт %1 пропал; новая попытка каждые 2 с",
+     "Serial port %1 went away; trying again every 2 s",
+     "Порт %1 зник; нова спроба кожні 2 с", "Порт %1 знік; новая спроба кожныя 2 с"),
+    ("port_off", "Отправка кадров выключена", "Sending frames is switched off",
+     "Надсилання кадрів вимкнено", "Адпраўка кадраў выключана"),
+    ("reason_access", "нет доступа (группа dialout)", "no permission (group dialout)",
+     "немає доступу (група dialout)", "няма доступу (група dialout)"),
+    ("reason_absent", "нет такого устройства", "no such device", "немає такого пристрою",
+     "няма такой прылады"),
+    ("reason_busy", "занят другой программой", "in use by another program",
+     "зайнятий іншою програмою", "заняты іншай праграмай"),
+    ("reason_not_serial", "это не последовательный порт", "not a serial port",
+     "це не послідовний порт", "гэта не паслядоўны порт"),
+    ("reason_bad_name", "это не имя порта", "not a port name", "це не ім’я порту", "гэта не імя порта"),
+    ("dialog_serial", "-= COM/Bluetooth =-", "Serial port", "Послідовний порт", "Паслядоўны порт"),
+    ("dialog_send", "RS232 enabled", "Send frames", "Надсилати кадри", "Адпраўляць кадры"),
+    ("dialog_old", "-= (ver.<4) =-", "Before v4", "До версії 4", "Да версіі 4"),
+    ("dialog_old_tip", "USB-устройства до версии 4: платы вкл/выкл",
+     "Older USB devices (before version 4): on/off boards",
+     "Старі USB-пристрої (до версії 4): плати ввімк/вимк",
+     "Старыя USB-прылады (да версіі 4): платы ўкл/выкл"),
+    ("dialog_dip", "DIP(V)/SMD( )", "DIP LEDs", "DIP-діоди", "DIP-дыёды"),
+    ("dialog_dip_tip", "Отмечено: платы со светодиодами DIP; не отмечено: SMD",
+     "On/off boards with DIP LEDs when ticked, with SMD LEDs when clear",
+     "Позначено: плати зі світлодіодами DIP; не позначено: SMD",
+     "Адзначана: платы са святлодыёдамі DIP; не адзначана: SMD"),
+    ("dialog_ok", "Ok", "OK", "OK", "OK"),
+    ("value_brightness", "Яркость %1 %", "Brightness %1 %", "Яскравість %1 %", "Яркасць %1 %"),
+    ("value_speed", "Скорость эффектов %1", "Effect speed %1", "Швидкість ефектів %1",
+     "Хуткасць эфектаў %1"),
+    ("value_channel", "Канал %1 %2 дБ", "Channel %1 %2 dB", "Канал %1 %2 дБ", "Канал %1 %2 дБ"),
+    ("value_ms", "%1 мс", "%1 ms", "%1 мс", "%1 мс"),
+    ("about_title", "О программе Lumivexor", "About Lumivexor", "Про програму Lumivexor",
+     "Пра праграму Lumivexor"),
+    ("help_not_opened", "Справка не открылась: нет программы для %1",
+     "The help did not open: nothing here opens %1",
+     "Довідка не відкрилася: немає програми для %1",
+     "Даведка не адкрылася: няма праграмы для %1"),
+    ("help_missing", "Файлы справки не найдены", "No help files found", "Файли довідки не знайдено",
+     "Файлы даведкі не знойдзены"),
+    ("file_replace", "В папке %2 уже есть другой файл %1. Заменить его?",
+     "The folder %2 already holds a different file %1. Replace it?",
+     "У теці %2 вже є інший файл %1. Замінити його?",
+     "У папцы %2 ужо ёсць іншы файл %1. Замяніць яго?"),
+    ("file_not_copied", "Файл %1 не скопирован в %2: %3", "Could not copy %1 into %2: %3",
+     "Файл %1 не скопійовано до %2: %3", "Файл %1 не скапіяваны ў %2: %3"),
+]
+
+
 def symbols(text):
     """The digits and signs of a name: what is left without letters, blanks and hyphens."""
     return re.sub(r"[^\W\d_]|[\s-]", "", text)
@@ -270,6 +335,12 @@ RUSSIAN_FILE = {
     "skinmark_1": "Кобальт",
     "skinmark_2": "Серебро",
     "mark_29": "Автозапуск при входе в систему",
+    "note_brightness": "Поверните ручку «Яркость» по часовой стрелке, чтобы свет стал ярче",
+    "dialog_serial": "Последовательный порт",
+    "dialog_send": "Отправлять кадры",
+    "dialog_old": "До версии 4",
+    "dialog_dip": "DIP-диоды",
+    "dialog_ok": "OK",
     "mark_53": "Пауза",
     "mark_54": "Выкл.",
     "mark_55": "Скорость",
@@ -291,6 +362,7 @@ def sections():
         ("Requester, message and dialog titles; notices", rows(SINGLE)),
         ("Tooltips", rows(TOOLTIPS)),
         ("Panel labels", rows(LABELS)),
+        ("The window's notices, the connection dialog, values, About, help", rows(WINDOW)),
         ("The control page in the browser", rows(WEB)),
     ]
 

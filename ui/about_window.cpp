@@ -1,6 +1,8 @@
 #include "ui/about_window.h"
 
+#include <QApplication>
 #include <QCloseEvent>
+#include <QMouseEvent>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -12,6 +14,7 @@
 #include <QVideoWidget>
 #include <QWidget>
 
+#include "app/extra_texts.h"
 #include "ui/registry.h"
 #include "ui/video_decoders.h"
 
@@ -25,7 +28,7 @@ class AboutWindow : public QWidget {
 public:
     explicit AboutWindow(QWidget* owner) : QWidget(owner, Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint) {
         setObjectName("about");
-        setWindowTitle(QString::fromUtf8(aboutTitle));
+        setWindowTitle(QString::fromStdString(extraText(ExtraText::aboutTitle)));
         setFixedSize(aboutWidth, aboutHeight);
         setFocusPolicy(Qt::StrongFocus);
         QPalette black = palette();
@@ -40,22 +43,82 @@ protected:
         if (event->key() == Qt::Key_Escape || event->text() == QString(QChar(27)))
             closeAboutWindow();
     }
+    // A click anywhere on it closes it too (the video passes its clicks on:
+    // see AboutClicks).
+    void mousePressEvent(QMouseEvent*) override { closeAboutWindow(); }
+    // Shown: it takes the keyboard at once, so Escape works without a click
+    // first (again once the window system has mapped it).
+    void showEvent(QShowEvent* event) override {
+        QWidget::showEvent(event);
+        takeFocus();
+        QTimer::singleShot(0, this, [this] { takeFocus(); });
+    }
     // Closed by the window system: the same as Escape.
     void closeEvent(QCloseEvent* event) override {
         if (lv::window(aboutWindowNumber) == this) closeAboutWindow();
         event->accept();
     }
+
+private:
+    void takeFocus() {
+        raise();
+        activateWindow();
+        setFocus(Qt::ActiveWindowFocusReason);
+    }
 };
 
-// Loads and starts the video in `screen` unless the file or its decoders
-// are missing (loading without the decoders would crash the media library).
+// While the About window is open: a press on it (its video is a window of
+// its own, whose clicks never reach the About widget) closes it, and so
+// does Escape pressed in any of our windows (the window system may have
+// left the focus with the main window).
+class AboutClicks : public QObject {
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        QWidget* about = window(aboutWindowNumber);
+        if (!about) return false;
+        if (event->type() == QEvent::MouseButtonPress && watched->isWindowType() &&
+            about->frameGeometry().contains(static_cast<QMouseEvent*>(event)->globalPosition().toPoint())) {
+            QTimer::singleShot(0, about, [] { closeAboutWindow(); });
+            return true;
+        }
+        if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape &&
+            watched->isWidgetType() && static_cast<QWidget*>(watched)->window() != about) {
+            closeAboutWindow();
+            return true;
+        }
+        return false;
+    }
+};
+
+void watchAboutClicks() {
+    static AboutClicks* watch = nullptr;
+    if (watch || !qApp) return;
+    watch = new AboutClicks;
+    watch->setParent(qApp);
+    qApp->installEventFilter(watch);
+}
+
+// Loads the video into `screen` and starts it once it has loaded, unless
+// the file or its decoders are missing (loading without the decoders would
+// crash the media library).
+//
+// play() must wait for the load: asked while the media is still loading,
+// the media library takes the request (the player reports PlayingState)
+// but its pipeline, done with prerolling, stays paused: no frame ever
+// comes and the window stays black. That is what happened on the first
+// opening of a session, where loading takes longest, and on some later
+// ones (about 1 in 3 on a loaded machine).
 void startMovie(QWidget* about, QVideoWidget* screen) {
     const QFileInfo file(QString::fromUtf8(aboutVideoFile));
     if (!file.isFile() || !mpegDecodersPresent()) return;
     movie = new QMediaPlayer(about);
     movie->setVideoOutput(screen);
+    QMediaPlayer* player = movie;
+    QObject::connect(player, &QMediaPlayer::mediaStatusChanged, player, [player](QMediaPlayer::MediaStatus status) {
+        if (status == QMediaPlayer::LoadedMedia && player->playbackState() != QMediaPlayer::PlayingState)
+            player->play();
+    });
     movie->setSource(QUrl::fromLocalFile(file.absoluteFilePath()));
-    movie->play();
 }
 
 }  // namespace
@@ -65,6 +128,7 @@ void openAboutWindow() {
     auto* about = new AboutWindow(window(0));
     registerWindow(aboutWindowNumber, about);
 
+    watchAboutClicks();
     auto* screen = new QVideoWidget(about);
     screen->setGeometry(0, 0, aboutWidth, aboutHeight);
     screen->setFocusPolicy(Qt::NoFocus);

@@ -1,8 +1,9 @@
 // The About window, window 85: borderless, 320 x 240, centred on the screen
 // and kept above the other windows, its picture gadget 480 playing the video
 // "Files/Video/About.mpg" (relative to the working directory). Timer 200
-// plays the video again every 24 s once it has stopped; Escape closes the
-// window; it has no other control. Without the file, or without the
+// plays the video again every 24 s once it has stopped. It takes the
+// keyboard when shown; Escape or a click on it closes it. Its title is the
+// language's ("about_title"). Without the file, or without the
 // plugins that decode it, the window stays empty. Main thread only.
 #pragma once
 
@@ -15,7 +16,6 @@ constexpr int aboutVideoGadget = 480;
 constexpr int aboutWidth = 320, aboutHeight = 240;
 constexpr int aboutReplayTimer = 200;   // object name "timer200" on the window
 constexpr int aboutReplayMs = 24000;
-inline constexpr char aboutTitle[] = "О программе Lumivexor";   // UTF-8
 inline constexpr char aboutVideoFile[] = "Files/Video/About.mpg";
 
 // Opens the About window (replacing one that is open) and starts its video.

@@ -16,12 +16,14 @@
 #include <atomic>
 #include <mutex>
 
+#include "app/extra_texts.h"
 #include "app/hooks.h"
 #include "app/settings.h"
 #include "app/state.h"
 #include "devices/detection.h"
 #include "devices/serial.h"
 #include "devices/serial_ports.h"
+#include "ui/port_status.h"
 #include "ui/registry.h"
 
 namespace lv {
@@ -47,6 +49,7 @@ struct Controls {
     std::array<QCheckBox*, usbSlots> slotBoxes{};
     std::array<QCheckBox*, usbSlots> boardBoxes{};
     QPushButton* ok = nullptr;
+    QLabel* portState = nullptr;   // sending / cannot open: why
 };
 
 Controls dialog;                      // main thread only
@@ -99,6 +102,8 @@ void boardBoxesChanged() {
 void serialBoxChanged() {
     serialEnabled = dialog.serial->isChecked() ? 1 : 0;
     serialSettingsChanged();
+    refreshConnectionDialogPortState();
+    showDeviceStatus();
 }
 
 // The chosen port replaces the old one: the old is closed (and no longer
@@ -172,26 +177,35 @@ void build() {
     dialog.window = w;
     registerWindow(connectionWindow, w);
 
-    place(new QLabel("-= COM/Bluetooth =-", w), 10, 5, 180, 15);
+    const auto text = [](ExtraText t) { return QString::fromStdString(extraText(t)); };
+    place(new QLabel(text(ExtraText::dialogSerialHeading), w), 10, 5, 180, 15);
     place(new QLabel("-= USB =-", w), 200, 5, 60, 15);
-    place(new QLabel("-= (ver.<4) =-", w), 345, 5, 100, 15);
+    QLabel* old = place(new QLabel(text(ExtraText::dialogOldHeading), w), 345, 5, 100, 15);
+    old->setToolTip(text(ExtraText::dialogOldHeadingTip));
 
     dialog.ports = place(new QComboBox(w), 10, 32, 105, 20);
     registerGadget(portListGadget, dialog.ports);
-    dialog.serial = checkBox(w, "RS232 enabled", 10, 55, 85, serialEnabled.load() == 1, serialBoxGadget);
-    // Its fixed label needs a little more than the 85 pixels of the classic
-    // layout; the room beside it is free.
-    dialog.serial->resize(std::max(85, dialog.serial->sizeHint().width()), 20);
+    dialog.serial = checkBox(w, text(ExtraText::dialogSendFrames), 10, 55, 85, serialEnabled.load() == 1,
+                             serialBoxGadget);
+    // Its label may need more than the 85 pixels of the classic layout; the
+    // room beside it, up to the slot boxes, is free.
+    dialog.serial->resize(std::clamp(dialog.serial->sizeHint().width(), 85, 128), 20);
+    // The port's state under it: sending, or why it cannot open.
+    dialog.portState = place(new QLabel(w), 10, 78, 125, 70);
+    dialog.portState->setObjectName("portState");
+    dialog.portState->setWordWrap(true);
+    dialog.portState->setAlignment(Qt::AlignLeft | Qt::AlignTop);
 
     const std::array<std::string, usbSlots> texts = slotTexts();
     for (int s = 0; s < usbSlots; ++s) {
         const int y = 30 + 25 * s;
         dialog.slotBoxes[s] = checkBox(w, {}, 140, y, 180, usbEnabled[s].load() != 0, firstSlotBoxGadget + s);
         setBoxText(dialog.slotBoxes[s], QString::fromStdString(texts[s]));
-        dialog.boardBoxes[s] =
-            checkBox(w, "DIP(V)/SMD( )", 330, y, 100, usbDipLeds[s].load() != 0, firstBoardBoxGadget + s);
+        dialog.boardBoxes[s] = checkBox(w, text(ExtraText::dialogDipBox), 330, y, 100, usbDipLeds[s].load() != 0,
+                                        firstBoardBoxGadget + s);
+        dialog.boardBoxes[s]->setToolTip(text(ExtraText::dialogDipBoxTip));
     }
-    dialog.ok = place(new QPushButton("Ok", w), 10, 152, 105, 20);
+    dialog.ok = place(new QPushButton(text(ExtraText::dialogOk), w), 10, 152, 105, 20);
     registerGadget(okGadget, dialog.ok);
 
     for (QCheckBox* box : dialog.slotBoxes) QObject::connect(box, &QCheckBox::toggled, w, [] { slotBoxesChanged(); });
@@ -201,18 +215,23 @@ void build() {
     QObject::connect(dialog.ok, &QPushButton::clicked, w, [] { closeConnectionDialog(true); });
 }
 
-// Closes the data port, lists the ports that open now, selects portName
-// and opens it again. A port that was wanted but away is given up too: the
-// one opened afterwards is portName or none.
+// Lists the ports and selects portName. Our own open port is listed as it
+// is and never probed: frames go on flowing to it while the dialog is open
+// (closing and opening it again would also reset a board that restarts on
+// DTR). Only when it is not open (away, or never opened) is it closed and
+// tried again, as choosing it would.
 void probeAndReopen() {
-    closeDataPort();
     const std::string name = portName.get();
+    const bool ours = !name.empty() && serialOpen.load() == 1 && serialPortWanted() && serialWantedName() == name;
+    if (!ours) closeDataPort();
     filling = true;
-    for (const std::string& port : findSerialPorts(connectionDeviceFolder, name))
+    for (const std::string& port : findSerialPorts(connectionDeviceFolder, ours ? std::string() : name,
+                                                   ours ? name : std::string()))
         dialog.ports->addItem(QString::fromStdString(port));
     dialog.ports->setCurrentIndex(dialog.ports->findText(QString::fromStdString(name), Qt::MatchExactly));
     filling = false;
-    if (!name.empty()) openDataPort(name);
+    if (!ours && !name.empty()) openDataPort(name);
+    refreshConnectionDialogPortState();
 }
 
 template <typename F>
@@ -243,6 +262,11 @@ void closeConnectionDialog(bool save) {
     if (!dialog.window) return;
     if (save && saveConnectionSettings) saveConnectionSettings();
     discard();
+}
+
+void refreshConnectionDialogPortState() {
+    // In the dialog's own text colour (the skin's): readable on every skin.
+    if (dialog.window && dialog.portState) dialog.portState->setText(QString::fromStdString(portStateForDialog()));
 }
 
 void setConnectionDialogTitleText(const std::string& text) {

@@ -7,9 +7,11 @@
 // remote's key 4). The close box only closes the dialog: what was changed is
 // already in effect and is saved with the rest at exit.
 //
-// Opening closes the data port, probes the serial ports (which therefore
-// lists the port we had open), selects portName in the list and opens it
-// again. Everything here runs on the main thread.
+// Opening lists the serial ports: our own open port as it is (it is not
+// closed, so frames keep flowing), the others by a probe; portName is
+// selected. A wanted port that is not open is closed and tried again.
+// Under "Send frames" the dialog tells the port's state. Everything here
+// runs on the main thread.
 //
 // Gadget numbers of the controls:
 //   71        the port list (drop-down list of the ports found)
@@ -42,6 +44,9 @@ bool connectionDialogIsOpen();
 // Closes the dialog when it is open; saves the settings first when save is
 // true. Nothing happens when it is not open.
 void closeConnectionDialog(bool save);
+
+// The port's state under "Send frames" again (the port's state changed).
+void refreshConnectionDialogPortState();
 
 // Sets hooks.dialogOpen, hooks.setDialogTitle and hooks.setDialogSlotText to
 // the dialog's own functions, through which device detection rewrites the

@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "app/app_folder.h"
+#include "app/extra_texts.h"
 #include "app/state.h"
 #ifndef _WIN32
 #include "app/detached_start.h"
@@ -42,18 +43,17 @@ enum Request { noRequest = 0, menuRequest = 1, keyRequest = 2 };
 std::atomic<int> pendingRequest{noRequest};
 std::atomic<bool> probeStarted{false};
 
-void carryOut(int request) {
+// The key and the menu follow one rule, so the same language always gets
+// the same page.
+void carryOut(int) {
     const std::string language = languageName.get();
     const bool viewer = viewerState.load() == 1;
-    auto targets = request == keyRequest ? keyTargets(language, viewer) : menuTargets(helpFolder(), language, viewer);
-    // The key looks in the working folder; a folder without help of its own
-    // (the per-user folder, say) gets the program's.
-    if (request == keyRequest) {
-        const std::size_t own = targets.size();
-        for (std::size_t i = 0; i < own; ++i) targets.push_back(appFolder() + targets[i]);
-    }
-    openFirst(targets, regularFile, helpOpener);
+    const auto targets = menuTargets(helpFolder(), language, viewer);
+    if (openFirst(targets, regularFile, helpOpener).empty() && helpFailed)
+        helpFailed(helpFailureMessage(targets, regularFile));
 }
+
+void toStandardError(const std::string& message) { std::fprintf(stderr, "lumivexor: %s\n", message.c_str()); }
 
 // Runs on the main thread once the viewer question is answered.
 void carryOutPending() {
@@ -99,6 +99,16 @@ void request(int kind) {
 }  // namespace
 
 bool (*helpOpener)(const std::string& path) = openWithDesktop;
+void (*helpFailed)(const std::string& message) = toStandardError;
+
+std::string helpFailureMessage(const std::vector<std::string>& targets, const FileTest& exists) {
+    for (const std::string& target : targets) {
+        if (!exists(target)) continue;
+        const std::size_t cut = target.find_last_of('/');
+        return fillIn(extraText(ExtraText::helpNotOpened), cut == std::string::npos ? target : target.substr(cut + 1));
+    }
+    return extraText(ExtraText::helpMissing);
+}
 std::atomic<int> viewerState{-1};
 
 std::string firstCharacters(const std::string& utf8, int count) {
@@ -117,13 +127,6 @@ std::vector<std::string> menuTargets(const std::string& folder, const std::strin
     const std::string english = folder + "Help_En";
     addTargets(targets, own, viewerRegistered);
     if (own != english) addTargets(targets, english, viewerRegistered);
-    return targets;
-}
-
-std::vector<std::string> keyTargets(const std::string& languageName, bool viewerRegistered) {
-    const bool russian = languageName == "Русский" || languageName == "Українська" || languageName == "Беларуская";
-    std::vector<std::string> targets;
-    addTargets(targets, russian ? "Files/Help/Help_Ру" : "Files/Help/Help_En", viewerRegistered);
     return targets;
 }
 

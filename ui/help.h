@@ -11,14 +11,11 @@
 
 namespace lv {
 
-// Menu command 498: the help in the language's first two letters from the
-// program's own Files/Help folder, the English help when that is missing,
-// nothing when both are.
+// Menu command 498 and the F1 key, one rule: the help in the language's
+// first two letters from the program's own Files/Help folder, the English
+// help when that is missing. When there is none, or nothing here opens it,
+// helpFailed says so.
 void openHelp();
-
-// The F1 key: the Russian help for "Русский", "Українська" and "Беларуская",
-// the English help for any other language, from Files/Help under the working
-// directory.
 void openHelpKey();
 
 namespace help {
@@ -31,9 +28,6 @@ std::string firstCharacters(const std::string& utf8, int count);
 // then the HTML page.
 std::vector<std::string> menuTargets(const std::string& folder, const std::string& languageName,
                                      bool viewerRegistered);
-
-// The same for the F1 key (no English fallback beyond its own rule).
-std::vector<std::string> keyTargets(const std::string& languageName, bool viewerRegistered);
 
 using FileTest = std::function<bool(const std::string&)>;
 
@@ -49,6 +43,13 @@ std::string openFirst(const std::vector<std::string>& targets, const FileTest& e
 // How a file is opened: the desktop's handler for a file URL. Tests put a
 // recorder here.
 extern bool (*helpOpener)(const std::string& path);
+
+// Told when the help cannot be shown: no help file, or no program here
+// opens it (the window shows it in the notice; by default standard error).
+extern void (*helpFailed)(const std::string& message);
+// The message for a request whose targets did not open: the first one that
+// exists named, or that there are none.
+std::string helpFailureMessage(const std::vector<std::string>& targets, const FileTest& exists);
 
 // Whether a compiled-help viewer is registered: -1 not yet known, 0 no,
 // 1 yes. Found out once, off the main thread, on the first help request

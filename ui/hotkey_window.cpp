@@ -1,9 +1,9 @@
 #include "ui/hotkey_window.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QPointer>
-#include <QThread>
 #include <QTimer>
 #include <QWidget>
 
@@ -12,6 +12,8 @@
 #include "app/parameters.h"
 #include "app/state.h"
 #include "devices/keystate.h"
+#include "ui/connection_dialog.h"
+#include "ui/control_values.h"
 #include "ui/image_button.h"
 #include "ui/knob.h"
 #include "ui/panel_buttons.h"
@@ -34,6 +36,22 @@ constexpr int modeButtonHover = 2;
 
 QPointer<QTimer> keyTimer;
 
+// The key pause: while it lasts the key table rests (a held key does not
+// repeat), yet the main thread goes on with frames, mouse and repaints.
+QElapsedTimer pauseClock;   // started by the first pause
+qint64 pauseEndMs = 0;      // on pauseClock
+
+qint64 pauseLeftMs() {
+    return pauseClock.isValid() ? std::max<qint64>(0, pauseEndMs - pauseClock.elapsed()) : 0;
+}
+
+// Whether P / remote 4 is held since it last opened or closed the dialog,
+// and the presses of P our windows received (a press and release between
+// two ticks is a new press, though no tick saw the key up).
+bool dialogKeyHeld = false;
+unsigned dialogKeyPresses = 0;
+unsigned dialogKeyPressesSeen = 0;
+
 // Shows now what a command changed: the tick may block the thread next.
 void paintNow(QWidget* w) {
     if (w && w->isVisible()) w->repaint();
@@ -42,6 +60,7 @@ void paintNow(QWidget* w) {
 void knobStep(int gadget, int degrees) {
     setKnobAngle(gadget, keyStepAngle(knobAngle(gadget), degrees));
     postGadgetEvent(gadget, knobChanged);
+    showControlValue(gadget);
 }
 
 void sliderStep(int gadget, int step) {
@@ -49,6 +68,7 @@ void sliderStep(int gadget, int step) {
     // As a mouse move does; here whether or not the follow-ups are wired.
     if (gadget == 24) showRepeatCount(effectRepeats.load());
     if (gadget == 30) restartHotkeyTimer();
+    showControlValue(gadget);
 }
 
 void exitCommand() {
@@ -69,17 +89,23 @@ void modeButtonDown(int direction) {
     if (!requestEffectStep(direction)) stepMode(direction);
 }
 
-void modeButtonUp(int direction) {
+void releaseModeButton(int direction) {
     if (ImageButton* b = modeButton(direction)) b->setPicture(b->hovering() ? image(modeButtonHover) : QImage());
+}
+
+// After the pause: the button comes up when the key pause is over.
+void modeButtonUp(int direction) {
+    const qint64 left = pauseLeftMs();
+    if (left <= 0 || !keyTimer) {
+        releaseModeButton(direction);
+        return;
+    }
+    QTimer::singleShot(static_cast<int>(left), keyTimer.data(), [direction] { releaseModeButton(direction); });
 }
 
 void battery() {
     batteryRequest();
     paintNow(gadget(9));
-}
-
-void openDialog() {
-    if (windowKeyCommands.openConnectionDialog) windowKeyCommands.openConnectionDialog();
 }
 
 bool dialogOpen() {
@@ -116,7 +142,10 @@ bool minimised() {
     return w && (w->isMinimized() || !w->isVisible());
 }
 
-void pauseMs(int ms) { QThread::msleep(static_cast<unsigned long>(ms)); }
+void pauseMs(int ms) {
+    if (!pauseClock.isValid()) pauseClock.start();
+    pauseEndMs = std::max(pauseEndMs, pauseClock.elapsed() + ms);
+}
 
 HotkeyActions makeActions() {
     HotkeyActions a;
@@ -129,8 +158,9 @@ HotkeyActions makeActions() {
     a.modeButtonUp = modeButtonUp;
     a.batteryRequest = battery;
     a.batteryRelease = [] { frameTail.store(0); };
-    a.openConnectionDialog = openDialog;
-    a.connectionDialogOpen = dialogOpen;
+    // P and remote code 4 toggle the dialog on their own (dialogKeyTick):
+    // for the row the dialog counts as open, so it only pauses.
+    a.connectionDialogOpen = [] { return true; };
     a.pickEffectFile = pickEffectFile;
     a.openSoundMixer = soundMixer;
     a.toggleTips = tips;
@@ -155,10 +185,14 @@ protected:
             const int vk = virtualKeyOfQtKey(k->key(), k->nativeScanCode());
             // Presses count in the main window only (not typing in a
             // dialog); a release counts wherever it lands.
+            // P counts in the connection dialog too: it closes it.
             const auto* w = qobject_cast<QWidget*>(watched);
             const bool inMain = w && w->window() == window(0);
-            if (vk && !k->isAutoRepeat() && (inMain || t == QEvent::KeyRelease))
+            const bool inDialog = w && vk == vkConnectionDialog && w->window() == window(connectionWindow);
+            if (vk && !k->isAutoRepeat() && (inMain || inDialog || t == QEvent::KeyRelease))
                 noteWindowKey(vk, t == QEvent::KeyPress);
+            if (vk == vkConnectionDialog && !k->isAutoRepeat() && t == QEvent::KeyPress && (inMain || inDialog))
+                ++dialogKeyPresses;
         } else if (t == QEvent::ApplicationDeactivate) {
             // The releases of keys held now go to another program.
             clearWindowKeys();
@@ -239,12 +273,54 @@ const HotkeyActions& windowHotkeyActions() {
     return actions;
 }
 
-void windowHotkeyTick() { hotkeyTick(windowHotkeyInputs(), windowHotkeyActions()); }
+bool dialogOrMainWindowInFront() {
+    const QWidget* active = QApplication::activeWindow();
+    return active && (active == window(0) || active == window(connectionWindow));
+}
+
+bool dialogKeyToggles(bool newPress, bool down, bool& held) {
+    const bool toggles = newPress || (down && !held);
+    held = down;
+    return toggles;
+}
+
+void dialogKeyTick(const HotkeyInputs& in) {
+    const bool remote = remoteKey.load() == remoteConnectionDialog;
+    bool pressed = remote;
+    if (!pressed && in.keyDown) {
+        const bool front = dialogOrMainWindowInFront() || (in.foreground && in.foreground());
+        pressed = (front || (in.keyDown(vkShift) && in.keyDown(vkAlt) && in.keyDown(vkControl))) &&
+                  in.keyDown(vkConnectionDialog);
+    }
+    // A press our windows received counts as new while the key is up again
+    // in the global state (tapped between two ticks); while it is still down
+    // the press may be the desktop's key repeat, which is no new press.
+    const bool newPress = dialogKeyPresses != dialogKeyPressesSeen && !globalKeyDown(vkConnectionDialog);
+    dialogKeyPressesSeen = dialogKeyPresses;
+    if (!dialogKeyToggles(newPress, pressed, dialogKeyHeld)) return;
+    if (dialogOpen()) {
+        if (windowKeyCommands.closeConnectionDialog) windowKeyCommands.closeConnectionDialog();
+    } else if (windowKeyCommands.openConnectionDialog) {
+        windowKeyCommands.openConnectionDialog();
+    }
+}
+
+void windowHotkeyTick(const HotkeyInputs& in, const HotkeyActions& actions) {
+    if (pauseLeftMs() > 0) return;
+    dialogKeyTick(in);
+    hotkeyTick(in, actions);
+}
+
+void windowHotkeyTick() { windowHotkeyTick(windowHotkeyInputs(), windowHotkeyActions()); }
+
+int keyPauseLeftMs() { return static_cast<int>(pauseLeftMs()); }
+
+void endKeyPause() { pauseEndMs = 0; }
 
 void startHotkeyTimer(QObject* owner) {
     delete keyTimer.data();
     keyTimer = new QTimer(owner);
-    QObject::connect(keyTimer, &QTimer::timeout, windowHotkeyTick);
+    QObject::connect(keyTimer, &QTimer::timeout, [] { windowHotkeyTick(); });
     keyTimer->start(keyRepeatInterval.load());
     watchWindowKeys();
 }
@@ -254,27 +330,6 @@ void restartHotkeyTimer() {
 }
 
 int hotkeyTimerInterval() { return keyTimer ? keyTimer->interval() : 0; }
-
-bool dialogKeyCloses(bool dialogOpen, bool pressed, bool& armed) {
-    if (!dialogOpen || !pressed) {
-        armed = dialogOpen;
-        return false;
-    }
-    if (!armed) return false;
-    armed = false;
-    return true;
-}
-
-void connectionDialogKeyRule() {
-    static bool armed = false;
-    const bool open = windowKeyCommands.connectionDialogOpen ? windowKeyCommands.connectionDialogOpen()
-                                                             : connectionDialogOpen() != 0;
-    // The key is looked at only while the dialog is open: a look takes a
-    // latched press.
-    if (!dialogKeyCloses(open, open && connectionDialogKeyPressed(), armed)) return;
-    if (windowKeyCommands.closeConnectionDialog) windowKeyCommands.closeConnectionDialog();
-    QThread::msleep(700);
-}
 
 bool connectionDialogKeyPressed() { return keyDown(vkConnectionDialog) || remoteKey.load() == remoteConnectionDialog; }
 

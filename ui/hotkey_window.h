@@ -29,8 +29,17 @@ const HotkeyInputs& windowHotkeyInputs();
 const HotkeyActions& windowHotkeyActions();
 bool mainWindowInFront();
 
-// One tick now with the window's inputs and commands.
+// One tick now with the window's inputs and commands: nothing while a
+// key pause lasts; otherwise the dialog key (dialogKeyTick), then the table.
 void windowHotkeyTick();
+void windowHotkeyTick(const HotkeyInputs& in, const HotkeyActions& actions);
+
+// The key pause of a row (Space, F10, Home, P ...): the window's pause
+// action does not sleep; it only rests the key table for that long, while
+// frames, the mouse and repaints go on. The time left, and an end to it
+// (tests).
+int keyPauseLeftMs();
+void endKeyPause();
 
 // The key timer: one tick every keyRepeatInterval ms, owned by owner (the
 // main window); also watches the window's keys where it must. The key-speed
@@ -39,18 +48,21 @@ void startHotkeyTimer(QObject* owner);
 void restartHotkeyTimer();
 int hotkeyTimerInterval();   // 0 before it is started
 
-// The main loop's rule for the open connection dialog: P down or remote
-// code 4 pending.
+// P down (or tapped in our windows since the last look) or remote code 4
+// pending.
 bool connectionDialogKeyPressed();
 
-// The main loop's rule for the connection dialog, once per pass: P or
-// remote code 4 saves and closes an open dialog, then the interface waits
-// 700 ms. The press that opened the dialog does not count: the key (or the
-// remote button) must be let go first, or a key held a little long would
-// open and close the dialog over and over. `armed` is the rule's memory.
-// Returns whether the dialog is to be closed now.
-bool dialogKeyCloses(bool dialogOpen, bool pressed, bool& armed);
-void connectionDialogKeyRule();
+// P and remote code 4 toggle the connection dialog: a new press opens it
+// when it is closed and saves and closes it when it is open, whichever of
+// the main window and the dialog is in front (another program in front:
+// with Shift, Alt and Ctrl, as for every key). A key held on does nothing
+// more until it is let go. A new press is one our windows received since
+// the last tick (newPress: a tap between two ticks counts, though no tick
+// saw the key up), or the key down after a tick that saw it up. `held` is
+// the rule's memory. Returns whether this tick toggles.
+bool dialogKeyToggles(bool newPress, bool down, bool& held);
+// Once per key tick, before the table.
+void dialogKeyTick(const HotkeyInputs& in);
 
 // The key events the window receives feed noteWindowKey, latched until the
 // next tick: a key tapped between two ticks still counts (the global state

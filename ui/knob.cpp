@@ -1,12 +1,16 @@
 #include "ui/knob.h"
 
 #include <QMouseEvent>
+#include <QWheelEvent>
+#include <cstdlib>
 #include <QPointer>
 #include <array>
 #include <cmath>
 
 #include "app/knob_math.h"
 #include "app/state.h"
+#include "devices/hotkeys.h"
+#include "ui/control_values.h"
 #include "ui/gadget_events.h"
 #include "ui/picture_gadget.h"
 #include "ui/registry.h"
@@ -79,6 +83,17 @@ void KnobControl::mousePressEvent(QMouseEvent* event) {
     }
     const QPoint p = mapToParent(event->position().toPoint());
     knobDragStep(gadget_, p.x(), p.y());
+    showControlValue(gadget_);
+}
+
+void KnobControl::wheelEvent(QWheelEvent* event) {
+    wheelRest_ += event->angleDelta().y();
+    const int notches = wheelRest_ / 120;
+    wheelRest_ -= notches * 120;
+    event->accept();
+    if (notches == 0) return;
+    knobWheelStep(gadget_, notches);
+    showControlValue(gadget_);
 }
 
 void KnobControl::mouseMoveEvent(QMouseEvent* event) {
@@ -87,6 +102,7 @@ void KnobControl::mouseMoveEvent(QMouseEvent* event) {
     if (!rect().contains(local)) return;   // no capture: outside, the knob stays
     const QPoint p = mapToParent(local);
     knobDragStep(gadget_, p.x(), p.y());
+    showControlValue(gadget_);
 }
 
 QWidget* createKnob(QWidget* parent, int gadget, int x, int y, int width, int height, int dotImage,
@@ -152,6 +168,14 @@ void knobDragStep(int gadget, int px, int py) {
     float& stored = angleOf(*k);
     stored = knobDragAngle(px, py, k->cx, k->cy, stored);
     placeDot(*k);
+    postGadgetEvent(gadget, knobChanged);
+}
+
+void knobWheelStep(int gadget, int notches) {
+    if (!findKnob(gadget) || notches == 0) return;
+    // One notch at a time, as so many key presses: each meets the dead zone.
+    const int step = notches > 0 ? knobKeyStep : -knobKeyStep;
+    for (int n = 0; n < std::abs(notches); ++n) setKnobAngle(gadget, keyStepAngle(knobAngle(gadget), step));
     postGadgetEvent(gadget, knobChanged);
 }
 

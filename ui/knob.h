@@ -23,8 +23,12 @@ public:
 protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
+    // A wheel notch turns the knob knobKeyStep degrees as a key does (away
+    // from the user: clockwise); parts of a notch add up.
+    void wheelEvent(QWheelEvent* event) override;
 
 private:
+    int wheelRest_ = 0;   // eighths of a degree not yet a whole notch
     int gadget_;
 };
 
@@ -67,6 +71,11 @@ int knobValue(int gadget);
 // coordinates: turns the knob, places the dot and posts knobChanged. A
 // pointer exactly at the centre changes nothing and posts nothing.
 void knobDragStep(int gadget, int px, int py);
+
+// Turns the knob by whole wheel notches as the keys do: knobKeyStep degrees
+// each, wrapped and through the dead-zone rule, then knobChanged is posted.
+// Nothing for 0 notches.
+void knobWheelStep(int gadget, int notches);
 
 // The picture gadget number of a knob's dot.
 constexpr int knobDotGadget(int gadget) { return 1000 + gadget; }

@@ -4,4 +4,5 @@ target_sources(lv_gui PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/slider.cpp
   ${CMAKE_CURRENT_LIST_DIR}/slider_rules.cpp
   ${CMAKE_CURRENT_LIST_DIR}/slider_events.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/control_values.cpp
 )

@@ -1,6 +1,7 @@
 #include "ui/main_window.h"
 
 #include <QApplication>
+#include <algorithm>
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
@@ -44,15 +45,24 @@ protected:
         auto* w = qobject_cast<QWidget*>(watched);
         if (!w || w->window() != this) return false;
         switch (event->type()) {
-        case QEvent::MouseMove:
+        case QEvent::MouseMove: {
+            const auto* m = static_cast<QMouseEvent*>(event);
             if (dragging_) {
-                move(static_cast<QMouseEvent*>(event)->globalPosition().toPoint() - dragOffset_);
+                move(m->globalPosition().toPoint() - dragOffset_);
                 return true;
             }
-            if (auto f = mainWindowHandlers.mouseMove) f(static_cast<QMouseEvent*>(event)->globalPosition().toPoint());
+            if (pressed_ && (m->buttons() & Qt::LeftButton) &&
+                dragStarts(pressAt_, m->globalPosition().toPoint(), QApplication::startDragDistance())) {
+                pressed_ = false;
+                startMove(m->globalPosition().toPoint());
+                return true;
+            }
+            if (auto f = mainWindowHandlers.mouseMove) f(m->globalPosition().toPoint());
             break;
+        }
         case QEvent::MouseButtonRelease:
             if (static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+                pressed_ = false;
                 if (dragging_) {
                     dragging_ = false;
                     return true;
@@ -74,13 +84,21 @@ protected:
         }
         if (event->button() != Qt::LeftButton) return;
         if (auto f = mainWindowHandlers.leftDown) f(global);
-        // Dragged by any free spot: the window manager moves it where it
-        // can, otherwise we follow the pointer ourselves.
+        // Dragged by any free spot, but only once the pointer has gone the
+        // drag distance with the button held: a tap leaves the window where
+        // it is.
+        pressed_ = true;
+        pressAt_ = global;
+        dragOffset_ = global - pos();
+    }
+
+    // The window manager moves the window where it can, otherwise we follow
+    // the pointer ourselves (from where it was pressed).
+    void startMove(QPoint global) {
         QWindow* handle = windowHandle();
-        if (!(handle && handle->startSystemMove())) {
-            dragging_ = true;
-            dragOffset_ = global - pos();
-        }
+        if (handle && handle->startSystemMove()) return;
+        dragging_ = true;
+        move(global - dragOffset_);
     }
 
     void wheelEvent(QWheelEvent* event) override {
@@ -104,11 +122,17 @@ protected:
     }
 
 private:
+    bool pressed_ = false;   // left button down on the panel, no move yet
+    QPoint pressAt_;
     bool dragging_ = false;
     QPoint dragOffset_;
 };
 
 }  // namespace
+
+bool dragStarts(QPoint pressedAt, QPoint now, int distance) {
+    return (now - pressedAt).manhattanLength() >= std::max(1, distance);
+}
 
 const QImage& screenPanel() {
     static qint64 key = 0;

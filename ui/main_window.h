@@ -20,7 +20,8 @@ struct MainWindowHandlers {
     // Mouse anywhere in the window (global pointer position).
     void (*mouseMove)(QPoint global) = nullptr;
     void (*leftUp)(QPoint global) = nullptr;
-    // A left press on a free spot of the panel; the window is then dragged.
+    // A left press on a free spot of the panel; the window is dragged once
+    // the pointer has gone the drag distance with the button held.
     void (*leftDown)(QPoint global) = nullptr;
     void (*rightClick)(QPoint global) = nullptr;
     // A wheel turn that reached the window itself (not a slider).
@@ -42,6 +43,10 @@ void trackMouseEverywhere(QWidget* window);
 // The current panel (image 80) in the screen's own pixel format, converted
 // once per new panel rather than on every repaint of a control over it.
 const QImage& screenPanel();
+
+// Whether a press at pressedAt followed by the pointer at now (button still
+// held) starts moving the window: once it went the drag distance.
+bool dragStarts(QPoint pressedAt, QPoint now, int distance);
 
 // Sets the window's height, keeping its position and width.
 void setMainWindowHeight(int height);

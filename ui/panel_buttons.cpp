@@ -7,7 +7,9 @@
 #include <QTimer>
 #include <QWidget>
 
+#include "app/hooks.h"
 #include "app/state.h"
+#include "ui/effect_file_take.h"
 #include "ui/main_window.h"
 #include "ui/picture_gadget.h"
 #include "ui/registry.h"
@@ -216,8 +218,12 @@ void pickEffectFile() {
     const QString path = ask(window(0), QString::fromStdString(openFileTitle.get()),
                              effectFileFilters(effectFileFilter.get()));
     if (path.isEmpty()) return;   // cancelled
-    const std::string name = fileNameOnly(path.toStdString());
+    // Effect files are read from the working folder: one picked elsewhere
+    // is copied there, or refused at once with a message naming it.
+    std::string error;
+    const std::string name = takeEffectFile(path.toStdString(), QDir::currentPath().toStdString(), &error);
     if (!name.empty()) effectFileName.set(name);
+    if (!error.empty()) reportError(errorTitle.get(), error);
 }
 
 }  // namespace lv

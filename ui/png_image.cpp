@@ -1,7 +1,11 @@
 #include "ui/png_image.h"
 
+#include <fcntl.h>
 #include <png.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <atomic>
 #include <csetjmp>
 #include <cstring>
 
@@ -57,7 +61,38 @@ bool decodeInto(png_structp png, png_infop info, Source* src, QImage* image) {
 
 }  // namespace
 
+std::atomic<long long> pngDecodeCount{0};
+
+QSize pngHeaderSize(const unsigned char* data, std::size_t size) {
+    static const unsigned char signature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+    if (size < 24 || std::memcmp(data, signature, 8) != 0 || std::memcmp(data + 12, "IHDR", 4) != 0) return {};
+    const auto big = [&](std::size_t at) {
+        return (static_cast<uint32_t>(data[at]) << 24) | (static_cast<uint32_t>(data[at + 1]) << 16) |
+               (static_cast<uint32_t>(data[at + 2]) << 8) | static_cast<uint32_t>(data[at + 3]);
+    };
+    const uint32_t w = big(16), h = big(20);
+    if (w == 0 || h == 0 || w > 0x7fffffff || h > 0x7fffffff) return {};
+    return QSize(static_cast<int>(w), static_cast<int>(h));
+}
+
+QSize pngFileSize(const std::string& path) {
+    struct stat st {};
+    if (stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return {};
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) return {};
+    unsigned char head[24];
+    std::size_t got = 0;
+    while (got < sizeof head) {
+        const ssize_t n = read(fd, head + got, sizeof head - got);
+        if (n <= 0) break;
+        got += static_cast<std::size_t>(n);
+    }
+    close(fd);
+    return pngHeaderSize(head, got);
+}
+
 QImage decodePng(const unsigned char* data, std::size_t size) {
+    pngDecodeCount.fetch_add(1, std::memory_order_relaxed);
     if (!data || size < 8 || png_sig_cmp(data, 0, 8) != 0) return {};
     png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     if (!png) return {};
@@ -71,6 +106,16 @@ QImage decodePng(const unsigned char* data, std::size_t size) {
     const bool ok = decodeInto(png, info, &src, &image);
     png_destroy_read_struct(&png, &info, nullptr);
     return ok ? image : QImage();
+}
+
+long long pngDecodes() { return pngDecodeCount.load(); }
+
+QImage loadPngFile(const std::string& path, QSize wanted, QSize largest) {
+    const QSize size = pngFileSize(path);
+    if (!size.isValid()) return {};
+    if (wanted.isValid() && size != wanted) return {};
+    if (largest.isValid() && (size.width() > largest.width() || size.height() > largest.height())) return {};
+    return loadPngFile(path);
 }
 
 QImage loadPngFile(const std::string& path) {

@@ -25,6 +25,7 @@ namespace {
 
 constexpr int panelWidth = 443;
 constexpr int panelHeight = 420;
+constexpr int largestPointer = 64;   // the knob dots are 15 x 15
 
 // The last panel picture loaded, without labels: a language change or an
 // effect start draws the labels anew on it, not over the old ones. Null
@@ -145,7 +146,10 @@ void applySkin(int cover, int menuItem) {
         const Blob builtInDot = imageBlob(15);
         setImage(15, decodePng(builtInDot.data, builtInDot.size));
     } else {
-        QImage panel = loadPngFile(panelFileName(cover));
+        // Only a panel of the window's size is decoded at all: the header
+        // says so first (a huge picture would hold up the main thread's
+        // frames).
+        QImage panel = loadPngFile(panelFileName(cover), QSize(panelWidth, panelHeight), QSize());
         if (panel.width() == panelWidth && panel.height() == panelHeight) loadedPanel() = std::move(panel);
     }
 
@@ -158,7 +162,7 @@ void applySkin(int cover, int menuItem) {
     if (skinHandlers.redrawSliders) skinHandlers.redrawSliders();
 
     if (cover > 0) {
-        QImage dot = loadPngFile(pointerFileName(cover));
+        QImage dot = loadPngFile(pointerFileName(cover), QSize(), QSize(largestPointer, largestPointer));
         if (!dot.isNull()) setImage(15, std::move(dot));
     }
 

@@ -5,6 +5,7 @@
 
 #include "app/parameters.h"
 #include "app/state.h"
+#include "ui/control_values.h"
 #include "ui/registry.h"
 #include "ui/slider.h"
 
@@ -57,6 +58,7 @@ void sliderEvent(const GadgetEvent& event) {
     const int highlight = currentHighlight(g);
     if (movesSlider(event)) {
         takePosition(g, sliderTarget(event, sliderPosition(g)), highlight);
+        showControlValue(g);
     } else if (event.type == gadgetMouseEnter) {
         drawSlider(g, sliderPosition(g), highlight);
     } else if (event.type == gadgetMouseLeave) {

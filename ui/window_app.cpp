@@ -1,6 +1,7 @@
 #include "ui/window_app.h"
 
 #include <QAbstractEventDispatcher>
+#include <QFileInfo>
 #include <QApplication>
 #include <QGuiApplication>
 #include <QLabel>
@@ -40,6 +41,7 @@
 #include "ui/menu_commands.h"
 #include "ui/picture_gadget.h"
 #include "ui/popup_menu.h"
+#include "ui/port_status.h"
 #include "ui/registry.h"
 #include "ui/skin.h"
 #include "ui/slider.h"
@@ -90,7 +92,7 @@ void createRemotePicture(QWidget* w) { new PictureGadget(w, 98, 324, 48, 17, 67)
 void wireHandlers() {
     WindowHookTargets targets;
     targets.paintLevels = refreshIndicator;
-    targets.notice = replaceNoticeUtf8;
+    targets.notice = showStatusNotice;
     targets.name = showNameUtf8;
     targets.remote = showRemote;
     targets.error = showError;
@@ -115,13 +117,14 @@ void wireHandlers() {
 
     // Commands of the dialog, the About window, help and the system tools.
     installConnectionDialogHooks();
+    installPortStatus();
     saveConnectionSettings = saveWindowSettings;
     menuLinks.openHelp = openHelp;
+    help::helpFailed = showNoticeOnce;
     menuLinks.openAbout = openAboutWindow;
     gadgetLinks.openConnectionDialog = openConnectionDialog;
     gadgetLinks.openRecordingControl = openRecordingControl;
     gadgetLinks.autostartChanged = [](int on) { setAutostart(on, autostartName); };
-    gadgetLinks.dialogKeyRule = connectionDialogKeyRule;
     windowKeyCommands.openConnectionDialog = openConnectionDialog;
     windowKeyCommands.connectionDialogOpen = connectionDialogIsOpen;
     windowKeyCommands.openRecordingControl = openRecordingControl;
@@ -173,6 +176,8 @@ void runWindow(int argc, char** argv) {
     loadBuiltInImages();
     startServerCapture(nullptr);
 
+    // No settings file yet: a first start, which the notice greets.
+    const bool firstStart = !QFileInfo::exists(QString::fromUtf8(settingsFile));
     readSettings(settingsFile);
     interfaceStateAtExit = captureWindowState;   // an edit read again at exit keeps the window's place
     chooseFirstStartLanguage(settingsFile);
@@ -197,16 +202,12 @@ void runWindow(int argc, char** argv) {
     createTrayImages();
     wireHandlers();
 
-    setToggleState(17, tipsOn.load());
-    setToggleState(18, autostartOn.load());
-    if (tipsOn.load() == 1) postGadgetEvent(17, gadgetLeftClick);
-    if (autostartOn.load() == 1) postGadgetEvent(18, gadgetLeftClick);
+    postStartToggles();
 
     applySkin(coverNumber.load(), 300 + coverNumber.load());
-    noticeParams.text = QString::fromStdString(noDeviceText.get());
     noticeParams.stepInterval = windowNoticeStepMs;
     noticeParams.stepPixels = windowNoticeStepPixels;
-    startNotice();
+    startStatusNotice(firstStart);
     createRepeatCounter(w);
     sampleReady.store(1);   // capture delivers once the analysis took this first block
     showRepeatCount(effectRepeats.load());

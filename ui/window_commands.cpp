@@ -2,7 +2,7 @@
 
 #include <QApplication>
 #include <QSystemTrayIcon>
-#include <QThread>
+#include <QTimer>
 #include <QWidget>
 
 #include "app/engine_start.h"
@@ -107,6 +107,13 @@ void windowMoved() {
     saveWindowSettings();
 }
 
+void postStartToggles() {
+    setToggleState(17, tipsOn.load());
+    setToggleState(18, autostartOn.load());
+    if (tipsOn.load() == 1) postGadgetEvent(17, gadgetLeftClick);
+    postGadgetEvent(18, gadgetLeftClick);
+}
+
 void exitFromWindow(bool save) {
     if (save) captureWindowState();
     exitApplication(save, stopTheNoticeAndTray);
@@ -128,8 +135,8 @@ void handleGadgetEvent(const GadgetEvent& e) {
     case 8: toggleExtensionPanel(); break;
     case 9: batteryRequest(); break;
     case 12:
-        QThread::msleep(300);
-        toTray();
+        // The pressed picture shows a moment first; the main thread goes on.
+        if (QWidget* w = window(0)) QTimer::singleShot(300, w, [] { toTray(); });
         break;
     case 14:
         if (gadgetLinks.openConnectionDialog) gadgetLinks.openConnectionDialog();
@@ -151,7 +158,6 @@ void handleGadgetEvent(const GadgetEvent& e) {
 }
 
 void mainLoopPass() {
-    if (gadgetLinks.dialogKeyRule) gadgetLinks.dialogKeyRule();
     if (const int change = effectsChange()) {
         applySkin(coverNumber.load(), 300 + coverNumber.load());
         if (change > 0)

@@ -35,11 +35,14 @@ struct GadgetLinks {
     void (*openConnectionDialog)() = nullptr;   // button 14
     void (*openRecordingControl)() = nullptr;   // button 16
     void (*autostartChanged)(int on) = nullptr; // button 18: create or delete the entry
-    // Once per pass, before anything else: the connection dialog's key rule
-    // (P or remote code 4 saves and closes an open dialog).
-    void (*dialogKeyRule)() = nullptr;
 };
 extern GadgetLinks gadgetLinks;
+
+// Start-up: buttons 17 and 18 take the saved "Tips" and "Autostart" and
+// their clicks are posted, so the main loop registers the tooltips and
+// makes the autostart entry follow the setting: "0" removes an entry left
+// from before as "1" makes one.
+void postStartToggles();
 
 // The normal way out (close event, power button, exit command): save,
 // switch the devices off, exit with code 0.

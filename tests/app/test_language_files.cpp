@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "app/keyvalue.h"
+#include "app/extra_texts.h"
 #include "app/ui_texts.h"
 
 namespace lv {
@@ -66,6 +67,8 @@ std::set<std::string> wantedKeys() {
     };
     keys.insert(std::begin(pageKeys), std::end(pageKeys));
     for (int m = 0; m < modeCount; ++m) keys.insert(modeKey(m));
+    for (int i = 0; i < static_cast<int>(ExtraText::count); ++i)
+        keys.insert(lowered(extraTextKey(static_cast<ExtraText>(i))));
     for (int slot = 0; slot < firstModeNameSlot + modeCount; ++slot) {
         const std::string key = uiTextKey(slot);
         if (!key.empty()) keys.insert(lowered(key));
@@ -159,6 +162,20 @@ TEST_P(LanguageFile, ModeNamesKeepTheirDigitsAndArrows) {
         const std::string name = value(modeKey(m));
         EXPECT_EQ(symbolsOf(name), expectedModeSymbols(m)) << modeKey(m) << " = " << name;
         EXPECT_TRUE(names.insert(name).second) << modeKey(m) << " repeats \"" << name << "\"";
+    }
+}
+
+// "%1", "%2", "%3" stand for a port, a reason, a number, a file: each
+// translation keeps the ones of the built-in text.
+TEST_P(LanguageFile, WindowTextsKeepTheirPlaceholders) {
+    const auto marks = [](const std::string& text) {
+        std::string out;
+        for (const char* m : {"%1", "%2", "%3"}) out += text.find(m) != std::string::npos ? m : "";
+        return out;
+    };
+    for (int i = 0; i < static_cast<int>(ExtraText::count); ++i) {
+        const auto which = static_cast<ExtraText>(i);
+        EXPECT_EQ(marks(value(extraTextKey(which))), marks(builtInExtraText(which))) << extraTextKey(which);
     }
 }
 

@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "e2e_support.h"
+#include "tests/support/pty.h"
 
 namespace {
 
@@ -167,6 +168,64 @@ TEST_F(WindowOnX, TheMenuSwitchesTheLanguageAndTheModeButtonSteps) {
     settings = e2e::readFile(work + "/settings.ini");
     EXPECT_NE(settings.find("\r\nMode = 2\r\n"), std::string::npos) << settings;
     EXPECT_NE(settings.find("\r\nLanguage = English\r\n"), std::string::npos) << settings;
+}
+
+// P toggles the connection dialog: one press opens it, a key held on does
+// not make it flicker, the next press closes it, whether the main window or
+// the dialog is in front. Frames keep going to the open port meanwhile.
+TEST_F(WindowOnX, PTogglesTheConnectionDialogWhileFramesFlow) {
+    lv::test::Pty line;
+    ASSERT_FALSE(line.path.empty());
+    std::ofstream(work + "/settings.ini", std::ios::binary)
+        << "\xEF\xBB\xBF\r\nLanguage = English\r\nRSenabled = 1\r\nConnect = " << line.path << "\r\n";
+    e2e::Child app({lumivexor}, env(), work, work + "/window.log");
+    const std::string id = windowId();
+    ASSERT_FALSE(id.empty()) << e2e::readFile(work + "/window.log");
+    const auto dialogShown = [&] { return !x("xdotool search --onlyvisible --name '^Connection$'").empty(); };
+    // Until `want` or 10 s (a bound, not a speed requirement).
+    const auto waitDialog = [&](bool want) {
+        const auto limit = e2e::Clock::now() + 10s;
+        while (dialogShown() != want && e2e::Clock::now() < limit) std::this_thread::sleep_for(50ms);
+        return dialogShown() == want;
+    };
+    const auto framesArrive = [&] {
+        line.takeBytes();
+        const auto limit = e2e::Clock::now() + 10s;
+        while (e2e::Clock::now() < limit) {
+            std::this_thread::sleep_for(100ms);
+            if (line.takeBytes() >= 20) return true;
+        }
+        return false;
+    };
+    ASSERT_TRUE(framesArrive()) << e2e::readFile(work + "/window.log");
+
+    x("xdotool windowfocus --sync " + id);
+    x("xdotool keydown p");
+    ASSERT_TRUE(waitDialog(true));
+    std::this_thread::sleep_for(1500ms);   // held on over several key ticks
+    EXPECT_TRUE(dialogShown()) << "a held P closed the dialog again";
+    x("xdotool keyup p");
+    EXPECT_TRUE(framesArrive());
+
+    // The dialog in front: P closes it, and it stays closed.
+    const std::string dialog = x("xdotool search --onlyvisible --name '^Connection$'");
+    x("xdotool windowfocus --sync " + dialog.substr(0, dialog.find('\n')));
+    x("xdotool key p");
+    ASSERT_TRUE(waitDialog(false));
+    std::this_thread::sleep_for(1500ms);
+    EXPECT_FALSE(dialogShown()) << "P closed the dialog and opened it again";
+
+    // The main window in front: P opens, P closes.
+    x("xdotool windowfocus --sync " + id);
+    x("xdotool key p");
+    ASSERT_TRUE(waitDialog(true));
+    x("xdotool windowfocus --sync " + id);
+    x("xdotool key p");
+    EXPECT_TRUE(waitDialog(false));
+    EXPECT_TRUE(framesArrive());
+
+    ASSERT_EQ(std::system(("DISPLAY=" + display + " " + xClose + " Lumivexor").c_str()), 0);
+    EXPECT_EQ(app.wait(15s), 0) << e2e::readFile(work + "/window.log");
 }
 
 }  // namespace

@@ -18,6 +18,7 @@
 #include <functional>
 #include <random>
 
+#include "app/extra_texts.h"
 #include "ui/about_window.h"
 #include "ui/registry.h"
 #include "ui/video_decoders.h"
@@ -206,6 +207,69 @@ TEST_F(About, TheShippedVideoPlaysAndTimer200PlaysItAgainAfterItsEnd) {
     EXPECT_EQ(movie->playbackState(), QMediaPlayer::PlayingState);
     EXPECT_LT(movie->position(), movie->duration() / 2);
     EXPECT_TRUE(lv::aboutWindowOpen());
+}
+
+// Shown, Escape works at once, without a click first.
+// A click on it closes it too, and so does Escape in the main window. Its
+// title is the language's.
+TEST_F(About, TakesTheKeyboardAndClosesOnEscapeOrAClick) {
+    QWidget main;
+    main.setGeometry(10, 10, 200, 100);
+    lv::registerWindow(0, &main);
+    main.show();
+    main.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&main));
+
+    lv::setExtraText(lv::ExtraText::aboutTitle, "About Lumivexor");
+    lv::openAboutWindow();
+    QWidget* w = lv::window(lv::aboutWindowNumber);
+    EXPECT_EQ(w->windowTitle(), "About Lumivexor");
+    // Escape wherever the keyboard is now (the About window takes it where
+    // the window system lets it; otherwise it stayed with the main window).
+    QTest::qWait(50);
+    QWidget* keys = QApplication::focusWidget() ? QApplication::focusWidget() : QApplication::activeWindow();
+    ASSERT_NE(keys, nullptr);
+    QTest::keyClick(keys, Qt::Key_Escape);
+    EXPECT_FALSE(lv::aboutWindowOpen());
+
+    lv::openAboutWindow();
+    w = lv::window(lv::aboutWindowNumber);
+    QTest::mouseClick(w, Qt::LeftButton, {}, QPoint(160, 120));
+    ASSERT_TRUE(waitFor([] { return !lv::aboutWindowOpen(); }, 5));
+
+    lv::openAboutWindow();
+    QTest::keyClick(&main, Qt::Key_Escape);   // the focus stayed with the main window
+    EXPECT_FALSE(lv::aboutWindowOpen());
+    lv::useBuiltInExtraTexts();
+    lv::registerWindow(0, nullptr);
+}
+
+// Opened again and again, the video plays every time (it once stayed black
+// on the first opening of a session and on about 1 of 8 later ones: play()
+// asked while the media was still loading was lost). The offscreen
+// platform hardly ever shows it; about.cmake runs this case on an X server
+// as well, where it showed 7 black openings of 20.
+TEST_F(About, TheVideoPlaysOnEveryOpening) {
+    ASSERT_TRUE(lv::mpegDecodersPresent()) << "GStreamer plugins missing: run scripts/deps";
+    placeVideo(shipped());
+    std::vector<int> counts;
+    for (int opening = 0; opening < 20; ++opening) {
+        lv::openAboutWindow();
+        auto* screen = qobject_cast<QVideoWidget*>(lv::gadget(lv::aboutVideoGadget));
+        ASSERT_NE(screen, nullptr);
+        int frames = 0;
+        QObject counter;
+        QObject::connect(screen->videoSink(), &QVideoSink::videoFrameChanged, &counter,
+                         [&](const QVideoFrame& f) { frames += f.isValid() ? 1 : 0; });
+        waitFor([&] { return frames >= 5; }, 20);
+        counts.push_back(frames);
+        if (frames < 5 && lv::aboutMovie())
+            std::fprintf(stderr, "opening %d: media status %d, playback state %d\n", opening + 1,
+                         int(lv::aboutMovie()->mediaStatus()), int(lv::aboutMovie()->playbackState()));
+        lv::closeAboutWindow();
+        flushDeletes();
+    }
+    for (std::size_t i = 0; i < counts.size(); ++i) EXPECT_GE(counts[i], 5) << "opening " << i + 1;
 }
 
 TEST_F(About, ACorruptVideoLeavesTheWindowOpenAndIsNotReplayed) {

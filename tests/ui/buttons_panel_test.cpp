@@ -202,11 +202,20 @@ QString fakeRequester(QWidget*, const QString& title, const QStringList& filters
     return asked.answer;
 }
 
+// A file in the working folder is taken by its name (effect files are read
+// from there); files elsewhere are copied first (window_behaviour_test).
 TEST_F(Buttons, PickedEffectFileKeepsOnlyItsName) {
+    QTemporaryDir work;
+    const QString before = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(work.path()));
+    for (const char* name : {"party.sdu", "Новые эффекты.sdu", "plain.sdu"}) {
+        QFile f(work.filePath(QString::fromUtf8(name)));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
     setOpenFileRequester(fakeRequester);
     const std::pair<QString, std::string> cases[] = {
-        {"/home/someone/effects/party.sdu", "party.sdu"},
-        {"C:\\Effects\\Новые эффекты.sdu", "Новые эффекты.sdu"},
+        {work.filePath("party.sdu"), "party.sdu"},
+        {work.filePath(QString::fromUtf8("Новые эффекты.sdu")), "Новые эффекты.sdu"},
         {"plain.sdu", "plain.sdu"},
         {"", "plain.sdu"},   // cancelled: unchanged
     };
@@ -217,6 +226,7 @@ TEST_F(Buttons, PickedEffectFileKeepsOnlyItsName) {
         EXPECT_EQ(asked.title, "Открыть файл");
         EXPECT_EQ(asked.filters, QStringList{"Файлы эффектов (*.sdu)"});
     }
+    QDir::setCurrent(before);
 }
 
 TEST(EffectFileFilters, FromTextAndPatternPairs) {

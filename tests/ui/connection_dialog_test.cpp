@@ -31,7 +31,11 @@
 #include "devices/detection.h"
 #include "devices/hid_sim.h"
 #include "devices/serial.h"
+#include "app/extra_texts.h"
+#include "app/language.h"
+#include "devices/serial_report.h"
 #include "ui/connection_dialog.h"
+#include "ui/port_status.h"
 #include "ui/registry.h"
 
 namespace lv {
@@ -61,6 +65,9 @@ protected:
     void TearDown() override {
         closeConnectionDialog(false);
         closeDataPort();
+        serialReportHook = nullptr;
+        portNoticeText = nullptr;
+        resetPortStatus();
         flush();
         hooks = InterfaceHooks{};
         simResetBus();
@@ -91,6 +98,7 @@ protected:
 
     std::string folder_;
     std::vector<std::unique_ptr<Pty>> ptys_;
+    QObject owner_;   // the serial service's timers
 };
 
 TEST_F(ConnectionDialog, WindowAndControlsSitWhereTheyShould) {
@@ -141,7 +149,7 @@ TEST_F(ConnectionDialog, WindowAndControlsSitWhereTheyShould) {
     } headings[] = {{"-= COM/Bluetooth =-", {10, 5, 180, 15}}, {"-= USB =-", {200, 5, 60, 15}},
                     {"-= (ver.<4) =-", {345, 5, 100, 15}}};
     const auto labels = w->findChildren<QLabel*>();
-    ASSERT_EQ(labels.size(), 3);
+    ASSERT_EQ(labels.size(), 4);   // and the port's state under "RS232 enabled"
     for (const auto& h : headings) {
         const auto it = std::find_if(labels.begin(), labels.end(), [&](QLabel* l) { return l->text() == h.text; });
         ASSERT_NE(it, labels.end()) << h.text;
@@ -168,6 +176,7 @@ TEST_F(ConnectionDialog, LabelsFitTheirBoxes) {
         EXPECT_FALSE(b->text().contains(QChar(0x2026))) << b->text().toStdString();
     }
     for (QLabel* l : window(connectionWindow)->findChildren<QLabel*>()) {
+        if (l->wordWrap()) continue;   // the port's state takes several lines
         EXPECT_LE(l->fontMetrics().horizontalAdvance(l->text()), l->width()) << l->text().toStdString();
         EXPECT_LE(l->fontMetrics().height(), l->height()) << l->text().toStdString();
     }
@@ -306,6 +315,63 @@ TEST_F(ConnectionDialog, OpeningListsTheOpenPortAndOpensItAgain) {
     EXPECT_EQ(usb.takeBytes(), 0u);
 }
 
+int portReports = 0;
+
+// Opening the dialog leaves our open port alone: no close and open again (a
+// gap in the frames, and a board that restarts on DTR would restart), the
+// frame timer keeps running, and the dialog says the port is sending.
+TEST_F(ConnectionDialog, OpeningKeepsOurOpenPortSending) {
+    Pty& line = pty();
+    portName.set(line.path);
+    serialEnabled = 1;
+    startSerialService(&owner_);
+    ASSERT_TRUE(openDataPort(line.path));
+    installPortStatus();
+    resetPortStatus();
+    portReports = 0;
+    serialReportHook = [](const SerialReport&) { ++portReports; };
+    ASSERT_TRUE(serialFramesRunning());
+
+    openConnectionDialog();
+    EXPECT_EQ(portReports, 0);   // neither closed nor opened
+    EXPECT_TRUE(serialFramesRunning());
+    EXPECT_EQ(ports()->currentText().toStdString(), line.path);
+    serialTick();
+    EXPECT_EQ(line.takeBytes(), 20u);
+
+    // The state line follows the port's reports.
+    installPortStatus();
+    openConnectionDialog();
+    auto* state = window(connectionWindow)->findChild<QLabel*>("portState");
+    ASSERT_NE(state, nullptr);
+    closeDataPort();
+    openDataPort(line.path);
+    EXPECT_EQ(state->text().toStdString(), fillIn(extraText(ExtraText::portSending), line.path));
+    const std::string gone = folder_ + "/gone";
+    openDataPort(gone);
+    EXPECT_EQ(state->text().toStdString(),
+              fillIn(extraText(ExtraText::portCannotOpen), gone, extraText(ExtraText::reasonAbsent)));
+    box(serialBoxGadget)->setChecked(false);
+    EXPECT_EQ(state->text().toStdString(), extraText(ExtraText::portOff));
+}
+
+// The dialog's own words come from the language file.
+TEST_F(ConnectionDialog, TextsComeFromTheLanguageFile) {
+    applyLanguageTexts(readLanguageFile(std::string(LV_SOURCE_DIR) + "/Files/Language/English.lng"));
+    openConnectionDialog();
+    QWidget* w = window(connectionWindow);
+    QStringList labels;
+    for (QLabel* l : w->findChildren<QLabel*>()) labels << l->text();
+    EXPECT_TRUE(labels.contains("Serial port"));
+    EXPECT_TRUE(labels.contains("Before v4"));
+    EXPECT_EQ(box(serialBoxGadget)->text(), "Send frames");
+    EXPECT_EQ(box(102)->text(), "DIP LEDs");
+    EXPECT_FALSE(box(102)->toolTip().isEmpty());
+    EXPECT_EQ(qobject_cast<QPushButton*>(gadget(okGadget))->text(), "OK");
+    applyLanguageTexts(LanguageFile{});   // built in again
+    EXPECT_EQ(extraText(ExtraText::dialogOk), "Ok");
+}
+
 TEST_F(ConnectionDialog, ChoosingAPortReopensTheDataPort) {
     Pty& first = pty();
     Pty& second = pty();
@@ -354,6 +420,7 @@ TEST_F(ConnectionDialog, EmptyOrMissingPortNameOpensNothing) {
 
 TEST_F(ConnectionDialog, OpeningAgainBuildsANewDialogAndProbesAgain) {
     Pty& usb = pty();
+    portName.set("");   // not the machine's own COM1
     openConnectionDialog();
     QWidget* old = window(connectionWindow);
     EXPECT_TRUE(portItems().isEmpty());

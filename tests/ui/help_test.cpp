@@ -15,6 +15,7 @@
 
 #include "app/app_folder.h"
 #include "app/state.h"
+#include "app/extra_texts.h"
 #include "ui/help.h"
 
 namespace lv {
@@ -61,22 +62,6 @@ TEST(HelpChoice, MenuCommandTakesTheLanguagesFileThenEnglish) {
         const std::string chosen = help::chooseHelpFile("/help/", c.language, exists, c.viewer);
         EXPECT_EQ(chosen, *c.chosen ? "/help/" + std::string(c.chosen) : "")
             << c.language << (c.viewer ? " with" : " without") << " a viewer";
-    }
-}
-
-TEST(HelpChoice, KeyTakesRussianForTheEasternSlavicLanguagesElseEnglish) {
-    const std::pair<const char*, const char*> cases[] = {
-        {"Русский", "Files/Help/Help_Ру"}, {"Українська", "Files/Help/Help_Ру"},
-        {"Беларуская", "Files/Help/Help_Ру"}, {"English", "Files/Help/Help_En"},
-        {"Deutsch", "Files/Help/Help_En"}, {"", "Files/Help/Help_En"},
-        {"Русский ", "Files/Help/Help_En"},
-    };
-    for (const auto& [language, base] : cases) {
-        EXPECT_EQ(help::keyTargets(language, true), (std::vector<std::string>{base + std::string(".chm"),
-                                                                              base + std::string(".html")}))
-            << language;
-        EXPECT_EQ(help::keyTargets(language, false), std::vector<std::string>{base + std::string(".html")})
-            << language;
     }
 }
 
@@ -157,26 +142,44 @@ TEST_F(HelpCommands, NothingIsOpenedWhenNoHelpFileIsThere) {
     EXPECT_TRUE(opened.empty());
 }
 
-TEST_F(HelpCommands, KeyOpensFromTheWorkingFolder) {
+// F1 and the menu open the same page: the language's own, else English
+// (in Ukrainian both once opened different pages).
+TEST_F(HelpCommands, KeyAndMenuFollowOneRule) {
     ship({"Help_Ру.html", "Help_En.html"});
     help::viewerState = 0;
     fs::current_path(folder);
-    languageName.set("Беларуская");
-    openHelpKey();
-    languageName.set("English");
-    openHelpKey();
-    EXPECT_EQ(opened, (std::vector<std::string>{"Files/Help/Help_Ру.html", "Files/Help/Help_En.html"}));
+    const std::pair<const char*, const char*> cases[] = {
+        {"Русский", "Help_Ру.html"},  {"Українська", "Help_En.html"}, {"Беларуская", "Help_En.html"},
+        {"English", "Help_En.html"},  {"Deutsch", "Help_En.html"},
+    };
+    for (const auto& [language, page] : cases) {
+        languageName.set(language);
+        opened.clear();
+        openHelpKey();
+        openHelp();
+        const std::string expected = folder + "/Files/Help/" + page;
+        EXPECT_EQ(opened, (std::vector<std::string>{expected, expected})) << language;
+    }
 }
 
-TEST_F(HelpCommands, KeyFallsBackToTheProgramsFolder) {
-    ship({"Help_En.html"});
+std::vector<std::string> failures;
+
+// No help file, or nothing that opens it: the user is told which.
+TEST_F(HelpCommands, AHelpThatDoesNotOpenIsReported) {
+    auto* oldFailed = help::helpFailed;
+    help::helpFailed = [](const std::string& m) { failures.push_back(m); };
+    failures.clear();
     help::viewerState = 0;
-    const std::string elsewhere = folder + "/work";
-    fs::create_directories(elsewhere);
-    fs::current_path(elsewhere);   // a working folder without Files/Help
     languageName.set("English");
     openHelpKey();
-    EXPECT_EQ(opened, std::vector<std::string>{folder + "/Files/Help/Help_En.html"});
+    ship({"Help_En.html"});
+    help::helpOpener = [](const std::string&) { return false; };
+    openHelp();
+    help::helpFailed = oldFailed;
+    ASSERT_EQ(failures.size(), 2u);
+    EXPECT_EQ(failures[0], extraText(ExtraText::helpMissing));
+    EXPECT_EQ(failures[1], fillIn(extraText(ExtraText::helpNotOpened), "Help_En.html"));
+    EXPECT_NE(failures[1].find("Help_En.html"), std::string::npos);
 }
 
 // The viewer question goes to xdg-mime off the main thread; the help opens

@@ -17,7 +17,9 @@
 #include "app/ui_texts.h"
 #include "devices/keystate.h"
 #include "knob_slider_fixture.h"
+#include "ui/connection_dialog.h"
 #include "ui/hotkey_window.h"
+#include "ui/window_commands.h"
 #include "ui/image_button.h"
 #include "ui/notice.h"
 #include "ui/panel_buttons.h"
@@ -43,6 +45,8 @@ protected:
         held.clear();
         dialogsOpened = 0;
         clearWindowKeys();
+        endKeyPause();
+        dialogTick();   // no key held: the dialog key starts let go
         useBuiltInUiTexts();
         setGadgetHandler(loopHandler);
         createImageButtons(panel.get());
@@ -58,6 +62,7 @@ protected:
     void TearDown() override {
         windowKeyCommands = {};
         clearWindowKeys();
+        endKeyPause();
         KnobSliderTest::TearDown();
         resetPanelButtons();
         resetState();
@@ -71,6 +76,8 @@ protected:
         runPostedEvents();
     }
     static void press(std::initializer_list<int> keys) { held = keys; }
+    // The dialog key alone, as the window's tick runs it first.
+    static void dialogTick() { dialogKeyTick(HotkeyInputs{fakeKeyDown, mainWindowInFront}); }
     static QString repeatText() { return qobject_cast<QLabel*>(gadget(19))->text(); }
     static void setSlider(int g, int p) { setSliderPosition(g, p); }
 };
@@ -194,6 +201,8 @@ TEST_F(HotkeyWindow, ExitSavesAndLeavesTheEndToTheMainLoop) {
     EXPECT_TRUE(pictureGadget(6)->picture().isNull());   // the power sign went out
 }
 
+// P with another program in front counts only with Shift, Alt and Ctrl;
+// remote code 4 always.
 TEST_F(HotkeyWindow, AnotherWindowInFrontNeedsShiftAltCtrl) {
     QWidget other;
     other.setGeometry(600, 100, 100, 100);
@@ -202,14 +211,15 @@ TEST_F(HotkeyWindow, AnotherWindowInFrontNeedsShiftAltCtrl) {
     ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
     EXPECT_FALSE(mainWindowInFront());
     press({80});
-    tick();
+    dialogTick();
     EXPECT_EQ(dialogsOpened, 0);
     press({80, vkShift, vkAlt, vkControl});
-    tick();
+    dialogTick();
     EXPECT_EQ(dialogsOpened, 1);
     press({});
+    dialogTick();
     remoteKey = 4;
-    tick();
+    dialogTick();
     EXPECT_EQ(dialogsOpened, 2);
 }
 
@@ -223,21 +233,114 @@ TEST_F(HotkeyWindow, DialogRuleOfTheMainLoop) {
     EXPECT_TRUE(connectionDialogKeyPressed());
 }
 
-// The press that opened the dialog must be let go before P closes it.
-TEST_F(HotkeyWindow, DialogKeyClosesOnlyAfterTheKeyWasLetGo) {
+// Each new press toggles; a key held over many ticks toggles once; a tap
+// between two ticks (latched: the tick sees it down) is a new press even
+// when no tick saw the key up since the last one.
+TEST_F(HotkeyWindow, DialogKeyTogglesOnEachNewPress) {
     struct Pass {
-        bool open, pressed, closes;
+        bool newPress, down, toggles;
     };
     const Pass passes[] = {
-        {false, true, false},   // the tick opened it with P still down
-        {true, true, false},    // still held: not yet
-        {true, false, false},   // let go: armed
-        {true, true, true},     // pressed again: closes
-        {false, true, false},   // closed; held on into the next opening
-        {true, true, false},
+        {false, true, true},    // down (global state): opens
+        {false, true, false},   // still held: nothing, however long
+        {false, true, false},
+        {false, false, false},  // let go
+        {false, true, true},    // closes
+        {false, true, false},   // held on after closing: stays closed
+        {false, false, false},
+        {true, true, true},     // a press in the window: opens
+        {true, true, true},     // let go and pressed again between ticks: closes
+        {false, true, false},   // held on
+        {false, false, false},
     };
-    bool armed = false;
-    for (const Pass& p : passes) EXPECT_EQ(dialogKeyCloses(p.open, p.pressed, armed), p.closes);
+    bool held = false;
+    for (const Pass& p : passes) EXPECT_EQ(dialogKeyToggles(p.newPress, p.down, held), p.toggles);
+}
+
+bool dialogIsOpen = false;
+int dialogsClosed = 0;
+
+// One press opens, the next closes, a held key never flickers it, with the
+// main window or the dialog in front; the P row's pause does not sleep.
+TEST_F(HotkeyWindow, PTogglesTheDialogWhicheverWindowIsInFront) {
+    dialogIsOpen = false;
+    dialogsClosed = 0;
+    windowKeyCommands.openConnectionDialog = [] {
+        ++dialogsOpened;
+        dialogIsOpen = true;
+    };
+    windowKeyCommands.closeConnectionDialog = [] {
+        ++dialogsClosed;
+        dialogIsOpen = false;
+    };
+    windowKeyCommands.connectionDialogOpen = [] { return dialogIsOpen; };
+    QWidget dialog;
+    dialog.setGeometry(0, 0, 437, 190);
+    registerWindow(connectionWindow, &dialog);
+
+    press({80});
+    windowHotkeyTick(HotkeyInputs{fakeKeyDown, mainWindowInFront}, windowHotkeyActions());
+    EXPECT_EQ(dialogsOpened, 1);
+    EXPECT_GT(keyPauseLeftMs(), 0);   // the row's 700 ms rest the keys, not the thread
+    for (int i = 0; i < 5; ++i) {     // held on
+        endKeyPause();
+        windowHotkeyTick(HotkeyInputs{fakeKeyDown, mainWindowInFront}, windowHotkeyActions());
+    }
+    EXPECT_EQ(dialogsOpened, 1);
+    EXPECT_EQ(dialogsClosed, 0);
+
+    // The dialog in front: P closes it.
+    dialog.show();
+    dialog.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+    press({});
+    dialogTick();
+    press({80});
+    dialogTick();
+    EXPECT_EQ(dialogsClosed, 1);
+    EXPECT_FALSE(dialogIsOpen);
+    dialogTick();   // still held: stays closed
+    EXPECT_EQ(dialogsOpened, 1);
+    press({});
+    dialogTick();
+    press({80});
+    dialogTick();
+    EXPECT_EQ(dialogsOpened, 2);
+    registerWindow(connectionWindow, nullptr);
+}
+
+// The pauses of the key rows rest the key table only: the tick returns at
+// once, the next ticks do nothing until the pause is over.
+TEST_F(HotkeyWindow, KeyPauseRestsTheKeysWithoutSleeping) {
+    press({32});   // Space: all channels off, 300 ms
+    windowHotkeyTick(HotkeyInputs{fakeKeyDown, mainWindowInFront}, windowHotkeyActions());
+    EXPECT_EQ(allChannelsOff.load(), 1);
+    EXPECT_GT(keyPauseLeftMs(), 0);
+    windowHotkeyTick(HotkeyInputs{fakeKeyDown, mainWindowInFront}, windowHotkeyActions());
+    EXPECT_EQ(allChannelsOff.load(), 1);   // resting
+    endKeyPause();
+    windowHotkeyTick(HotkeyInputs{fakeKeyDown, mainWindowInFront}, windowHotkeyActions());
+    EXPECT_EQ(allChannelsOff.load(), 0);
+    endKeyPause();
+}
+
+std::vector<int> autostartCalls;
+
+// At start the autostart entry follows the setting both ways: "0" removes an
+// entry left from before, "1" makes one.
+TEST_F(HotkeyWindow, StartMakesTheAutostartEntryFollowTheSetting) {
+    setGadgetHandler(handleGadgetEvent);
+    gadgetLinks.autostartChanged = [](int on) { autostartCalls.push_back(on); };
+    autostartCalls.clear();
+    tipsOn = 0;
+    for (int on : {0, 1}) {
+        autostartOn = on;
+        postStartToggles();
+        runPostedEvents();
+        EXPECT_EQ(toggleState(18), on);
+    }
+    EXPECT_EQ(autostartCalls, (std::vector<int>{0, 1}));
+    gadgetLinks = {};
 }
 
 // No X server behind the offscreen platform: the window's keys count.

@@ -1,6 +1,8 @@
 // Skins (the labelled panel, pointer pictures, label colour) and the splash.
 #include <gtest/gtest.h>
 
+#include <QBuffer>
+
 #include <QApplication>
 #include <QDate>
 #include <QDialog>
@@ -20,6 +22,7 @@
 #include "app/state.h"
 #include "app/ui_texts.h"
 #include "ui/registry.h"
+#include "ui/png_image.h"
 #include "ui/skin.h"
 #include "ui/splash.h"
 #include "ui/style.h"
@@ -368,6 +371,51 @@ TEST_F(Skin, MenuAndDialogsTakeTheSkinsColours) {
         EXPECT_EQ(text->palette().color(QPalette::WindowText), expected.text);
         EXPECT_EQ(menu.palette().color(QPalette::WindowText), expected.text);
     }
+}
+
+// A panel picture that is not 443 x 420 (a 4096 x 4096 one took 178 ms to
+// decode, holding up a serial frame) is refused by its header: nothing is
+// decoded; nor is a pointer larger than a pointer can be.
+TEST_F(Skin, PicturesOfTheWrongSizeAreRefusedWithoutDecoding) {
+    QImage huge(4096, 4096, QImage::Format_Grayscale8);
+    huge.fill(0);
+    ASSERT_TRUE(huge.save(QString::fromStdString(panelFileName(1))));
+    writePointer(1, plain(300, 300, QColor(1, 2, 3)));
+    const long long before = pngDecodes();
+    applySkin(1, 301);
+    EXPECT_EQ(pngDecodes(), before);
+    EXPECT_EQ(image(80).size(), QSize(443, 420));
+    EXPECT_EQ(image(80).pixel(5, 200), image(81).pixel(5, 200));   // still the built-in panel
+
+    writePanel(1, plain(443, 420, QColor(10, 20, 30)));
+    writePointer(1, plain(15, 15, QColor(1, 2, 3)));
+    applySkin(1, 301);
+    EXPECT_EQ(pngDecodes(), before + 2);
+    EXPECT_EQ(image(80).pixel(5, 200), qRgb(10, 20, 30));
+}
+
+TEST(PngHeader, SizeFromTheFirst24Bytes) {
+    QByteArray png;
+    {
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        QImage(443, 420, QImage::Format_RGB32).save(&buffer, "PNG");
+    }
+    const auto size = [](const QByteArray& b) {
+        return pngHeaderSize(reinterpret_cast<const unsigned char*>(b.constData()), static_cast<std::size_t>(b.size()));
+    };
+    EXPECT_EQ(size(png), QSize(443, 420));
+    EXPECT_EQ(size(png.left(24)), QSize(443, 420));
+    EXPECT_FALSE(size(png.left(23)).isValid());
+    QByteArray noSignature = png;
+    noSignature[1] = 'X';
+    EXPECT_FALSE(size(noSignature).isValid());
+    QByteArray noHeaderChunk = png;
+    noHeaderChunk[12] = 'X';
+    EXPECT_FALSE(size(noHeaderChunk).isValid());
+    QByteArray zeroWide = png;
+    for (int i = 16; i < 20; ++i) zeroWide[i] = 0;
+    EXPECT_FALSE(size(zeroWide).isValid());
 }
 
 TEST_F(Skin, MissingOrBrokenFilesKeepThePictureInUse) {

@@ -1,0 +1,86 @@
+#include "app/extra_texts.h"
+
+#include <array>
+
+namespace lv {
+
+namespace {
+
+struct Entry {
+    const char* key;
+    const char* text;
+};
+
+constexpr int textCount = static_cast<int>(ExtraText::count);
+
+// In the order of ExtraText.
+const Entry entries[textCount] = {
+    {"note_brightness", "Поверните ручку ЯРКОСТЬ по часовой стрелке, чтобы свет стал ярче"},
+    {"port_sending", "Порт %1 открыт: кадры отправляются"},
+    {"port_back", "Порт %1 снова на месте: кадры отправляются"},
+    {"port_cannot_open", "Порт %1 не открывается: %2"},
+    {"port_gone", "Порт %1 пропал; новая попытка каждые 2 с"},
+    {"port_off", "Отправка кадров выключена"},
+    {"reason_access", "нет доступа (группа dialout)"},
+    {"reason_absent", "нет такого устройства"},
+    {"reason_busy", "занят другой программой"},
+    {"reason_not_serial", "это не последовательный порт"},
+    {"reason_bad_name", "это не имя порта"},
+    {"dialog_serial", "-= COM/Bluetooth =-"},
+    {"dialog_send", "RS232 enabled"},
+    {"dialog_old", "-= (ver.<4) =-"},
+    {"dialog_old_tip", "USB-устройства до версии 4: платы вкл/выкл"},
+    {"dialog_dip", "DIP(V)/SMD( )"},
+    {"dialog_dip_tip", "Отмечено: платы со светодиодами DIP; не отмечено: SMD"},
+    {"dialog_ok", "Ok"},
+    {"value_brightness", "Яркость %1 %"},
+    {"value_speed", "Скорость эффектов %1"},
+    {"value_channel", "Канал %1 %2 дБ"},
+    {"value_ms", "%1 мс"},
+    {"about_title", "О программе Lumivexor"},
+    {"help_not_opened", "Справка не открылась: нет программы для %1"},
+    {"help_missing", "Файлы справки не найдены"},
+    {"file_replace", "В папке %2 уже есть другой файл %1. Заменить его?"},
+    {"file_not_copied", "Файл %1 не скопирован в %2: %3"},
+};
+
+std::array<std::string, textCount>& texts() {
+    static std::array<std::string, textCount> t = [] {
+        std::array<std::string, textCount> a;
+        for (int i = 0; i < textCount; ++i) a[i] = entries[i].text;
+        return a;
+    }();
+    return t;
+}
+
+int index(ExtraText which) {
+    const int i = static_cast<int>(which);
+    return i >= 0 && i < textCount ? i : 0;
+}
+
+}  // namespace
+
+const std::string& extraText(ExtraText which) { return texts()[index(which)]; }
+const char* extraTextKey(ExtraText which) { return entries[index(which)].key; }
+const char* builtInExtraText(ExtraText which) { return entries[index(which)].text; }
+void setExtraText(ExtraText which, std::string text) { texts()[index(which)] = std::move(text); }
+
+void useBuiltInExtraTexts() {
+    for (int i = 0; i < textCount; ++i) texts()[i] = entries[i].text;
+}
+
+std::string fillIn(const std::string& text, const std::string& a1, const std::string& a2, const std::string& a3) {
+    std::string out;
+    out.reserve(text.size() + a1.size() + a2.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '%' && i + 1 < text.size() && text[i + 1] >= '1' && text[i + 1] <= '3') {
+            out += text[i + 1] == '1' ? a1 : text[i + 1] == '2' ? a2 : a3;
+            ++i;
+        } else {
+            out += text[i];
+        }
+    }
+    return out;
+}
+
+}  // namespace lv

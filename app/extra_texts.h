@@ -1,0 +1,58 @@
+// Texts of the window beyond the 91 slots: notices about the serial port,
+// the first-start hint, the connection dialog's own words, control values,
+// the About title and the help and effect-file messages. Each has a key in
+// the language files and a Russian built-in text, as the slots do;
+// applyLanguageTexts fills them. "%1" and "%2" in a text stand for what the
+// caller puts there (a port name, a number). Main thread only.
+#pragma once
+
+#include <string>
+
+namespace lv {
+
+enum class ExtraText {
+    brightnessHint,     // first start: turn the BRIGHTNESS knob clockwise
+    portSending,        // %1 port: opened, frames go out
+    portBack,           // %1 port: back after it went away
+    portCannotOpen,     // %1 port, %2 the reason
+    portGone,           // %1 port: went away
+    portOff,            // sending frames is switched off
+    reasonAccess,       // reasons for portCannotOpen
+    reasonAbsent,
+    reasonBusy,
+    reasonNotSerial,
+    reasonBadName,
+    dialogSerialHeading,   // "-= COM/Bluetooth =-"
+    dialogSendFrames,      // "RS232 enabled"
+    dialogOldHeading,      // "-= (ver.<4) =-"
+    dialogOldHeadingTip,
+    dialogDipBox,          // "DIP(V)/SMD( )"
+    dialogDipBoxTip,
+    dialogOk,              // "Ok"
+    valueBrightness,    // %1 percent
+    valueSpeed,         // %1 effect speed
+    valueChannel,       // %1 channel number, %2 decibels with sign
+    valueMs,            // %1 milliseconds
+    aboutTitle,
+    helpNotOpened,      // %1 the help file
+    helpMissing,
+    effectFileReplace,  // %1 file name, %2 working folder: replace?
+    effectFileNotCopied,// %1 file, %2 folder, %3 reason
+    count
+};
+
+// The text in the current language (or built in).
+const std::string& extraText(ExtraText which);
+// The language-file key and the built-in text.
+const char* extraTextKey(ExtraText which);
+const char* builtInExtraText(ExtraText which);
+// Sets one text (the language loader).
+void setExtraText(ExtraText which, std::string text);
+// Every text back to its built-in one.
+void useBuiltInExtraTexts();
+
+// text with each "%1" replaced by a1 and each "%2" by a2, "%3" by a3.
+std::string fillIn(const std::string& text, const std::string& a1, const std::string& a2 = {},
+                   const std::string& a3 = {});
+
+}  // namespace lv
