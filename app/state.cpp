@@ -61,6 +61,14 @@ SharedText effectName{"Running 1LED"};
 SharedText loadedEffectName{"Running 1LED"};
 SharedText effectFileName{"effect.sdu"};
 SharedText captureSource;
+std::array<SharedText, networkOutputSlots> networkOutputLines;
+SharedText sacnSourceId;
+std::atomic<int> networkOutputsVersion{0};
+
+void networkOutputsChanged() {
+    networkOutputsVersion.fetch_add(1);
+    wakeSleepers(networkOutputsVersion);
+}
 double skinCount = 1;
 std::array<std::string, maxSkins + 1> skinColours;
 std::array<std::string, modeCount + 1> modeSliderPositions;
@@ -169,6 +177,9 @@ void resetState() {
     loadedEffectName.set("Running 1LED");
     effectFileName.set("effect.sdu");
     captureSource.set("");
+    for (auto& l : networkOutputLines) l.set("");
+    sacnSourceId.set("");
+    networkOutputsChanged();
     skinCount = 1;
     for (auto& s : skinColours) s = "255,255,255";
     for (auto& s : modeSliderPositions) s = defaultModeSliders;
