@@ -1,0 +1,13 @@
+# OLA as the independent receiver (Debian ola and libola-dev). Each case
+# starts its own olad on the fixed ports 9010, 5568 and 6454: they never run
+# at the same time.
+if(LV_HAVE_OLA)
+  add_executable(network_ola_test ola_receiver_test.cpp ola_daemon.cpp)
+  target_link_libraries(network_ola_test PRIVATE lv_network PkgConfig::OLA GTest::gtest GTest::gtest_main)
+  target_include_directories(network_ola_test PRIVATE ${PROJECT_SOURCE_DIR})
+  lv_warnings(network_ola_test)
+  gtest_discover_tests(network_ola_test DISCOVERY_TIMEOUT 60
+    PROPERTIES LABELS "threads;ola" RESOURCE_LOCK olad)
+else()
+  message(STATUS "libola not found: the tests against OLA are left out")
+endif()

@@ -1,0 +1,173 @@
+// OLA as the independent receiver: our sACN and Art-Net packets sent to
+// 127.0.0.1 land in olad's patched universes with exactly the expected
+// slots, and our OLA output's universe reads back the same; olad stopped and
+// started again mid-run, the OLA output comes back by itself.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <mutex>
+#include <thread>
+
+#include "app/hooks.h"
+#include "app/state.h"
+#include "network/levels_map.h"
+#include "network/network.h"
+#include "network/output_line.h"
+#include "tests/network/ola_daemon.h"
+
+namespace lv::net {
+namespace {
+
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+
+std::mutex toldLock;
+std::vector<std::string> told;
+void record(const std::string& text, int) {
+    std::lock_guard<std::mutex> g(toldLock);
+    told.push_back(text);
+}
+
+void useOutputs(const std::vector<std::string>& lines) {
+    for (int i = 0; i < networkOutputSlots; ++i)
+        networkOutputLines[static_cast<size_t>(i)].set(i < static_cast<int>(lines.size()) ? lines[i] : "");
+    networkOutputsChanged();
+}
+
+bool waitState(int slot, const std::string& prefix, std::chrono::milliseconds limit = 30s) {
+    const auto end = Clock::now() + limit;
+    for (;;) {
+        for (const auto& s : networkOutputStatus())
+            if (s.slot == slot && s.state.rfind(prefix, 0) == 0) return true;
+        if (Clock::now() >= end) return false;
+        std::this_thread::sleep_for(20ms);
+    }
+}
+
+// What the universe must hold: the slots the line maps the levels to.
+std::vector<uint8_t> expected(const std::string& line, const Levels& levels, int index) {
+    OutputSpec spec;
+    EXPECT_TRUE(parseOutputLine(line, &spec, nullptr)) << line;
+    uint8_t slots[512];
+    const int count = universeSlots(spec, levels, index, slots);
+    return std::vector<uint8_t>(slots, slots + count);
+}
+
+// Waits until olad's universe starts with `want` and holds nothing lit after
+// it (Art-Net pads to an even length); the last fetch in *got.
+bool waitUniverse(test::OlaDaemon& ola, unsigned universe, const std::vector<uint8_t>& want,
+                  std::vector<uint8_t>* got, std::chrono::milliseconds limit = 30s) {
+    const auto end = Clock::now() + limit;
+    for (;;) {
+        if (ola.fetch(universe, got) && got->size() >= want.size() && std::equal(want.begin(), want.end(), got->begin())) {
+            bool rest = true;
+            for (size_t i = want.size(); i < got->size(); ++i) rest = rest && (*got)[i] == 0;
+            if (rest) return true;
+        }
+        if (Clock::now() >= end) return false;
+        std::this_thread::sleep_for(50ms);
+    }
+}
+
+void offer(const Levels& l) {
+    int32_t levels[19] = {};
+    for (int k = 0; k < 18; ++k) levels[k] = l[static_cast<size_t>(k)];
+    offerLevels(levels, false);
+}
+
+class OlaReceiver : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (const std::string why = ola.unavailable(); !why.empty()) GTEST_SKIP() << why;
+        hooks.outputStateChanged = record;
+        startNetworkOutputs();
+    }
+    void TearDown() override { hooks.outputStateChanged = nullptr; }
+    test::OlaDaemon ola;
+};
+
+TEST_F(OlaReceiver, SacnArtNetAndOlaOutputsArriveSlotForSlot) {
+    ASSERT_TRUE(ola.start()) << "olad did not start; its log is in " << ola.dir();
+    ASSERT_TRUE(ola.patch("E1.31", 0, true, 1));
+    ASSERT_TRUE(ola.patch("E1.31", 1, true, 2));
+    ASSERT_TRUE(ola.patch("E1.31", 2, true, 3));
+    ASSERT_TRUE(ola.patch("ArtNet", 0, true, 4));
+    ASSERT_TRUE(ola.patch("Dummy", 0, false, 5));
+    const std::vector<std::string> lines{
+        "sacn 127.0.0.1 universe=1 start=5",                    // dimmers
+        "sacn 127.0.0.1 universe=2 mode=pixels pixels=200",     // pixels over universes 2 and 3
+        "artnet 127.0.0.1 universe=4 mode=rgb start=3",         // port address 4
+        "ola universe=5 mode=rgb start=100",
+    };
+    useOutputs(lines);
+    for (int slot = 1; slot <= 4; ++slot) ASSERT_TRUE(waitState(slot, "sending")) << slot;
+
+    for (const int round : {0, 1}) {   // a second set replaces the first everywhere
+        Levels l{};
+        for (int k = 0; k < 18; ++k) l[static_cast<size_t>(k)] = static_cast<uint8_t>(round ? 254 - 13 * k : 14 * k + 3);
+        offer(l);
+        std::vector<uint8_t> got;
+        struct Want {
+            unsigned universe;
+            std::vector<uint8_t> slots;
+        };
+        const Want wants[] = {
+            {1, expected(lines[0], l, 0)}, {2, expected(lines[1], l, 0)}, {3, expected(lines[1], l, 1)},
+            {4, expected(lines[2], l, 0)}, {5, expected(lines[3], l, 0)},
+        };
+        for (const auto& w : wants) {
+            SCOPED_TRACE("universe " + std::to_string(w.universe) + ", round " + std::to_string(round));
+            EXPECT_TRUE(waitUniverse(ola, w.universe, w.slots, &got))
+                << "olad holds " << ::testing::PrintToString(got) << "\nwanted " << ::testing::PrintToString(w.slots);
+        }
+    }
+    // A look at the numbers themselves (not only our own mapping): channel 1
+    // as dimmer slot 5; the last pixel of 200 is channel 18's magenta.
+    std::vector<uint8_t> got;
+    ASSERT_TRUE(ola.fetch(1, &got));
+    ASSERT_GE(got.size(), 22u);
+    EXPECT_EQ(got[4], 255);   // 254 -> 255
+    EXPECT_EQ(got[3], 0);
+    ASSERT_TRUE(ola.fetch(3, &got));
+    ASSERT_EQ(got.size(), 90u);   // pixels 170..199
+    EXPECT_EQ(got[87], (255 * (254 - 13 * 17) + 127) / 254);
+    EXPECT_EQ(got[88], 0);
+    EXPECT_EQ(got[89], got[87]);
+}
+
+TEST_F(OlaReceiver, OutputWaitsForOladAndComesBackAfterARestart) {
+    useOutputs({"ola universe=7"});
+    ASSERT_TRUE(waitState(1, "olad not running"));
+    {
+        std::lock_guard<std::mutex> g(toldLock);
+        bool hint = false;
+        for (const auto& t : told) hint = hint || t.find("sudo systemctl start olad") != std::string::npos;
+        EXPECT_TRUE(hint) << "how to start it is said";
+    }
+    ASSERT_TRUE(ola.start());
+    ASSERT_TRUE(ola.patch("Dummy", 0, false, 7));
+    Levels l{};
+    l[0] = 100;
+    l[17] = 254;
+    offer(l);
+    ASSERT_TRUE(waitState(1, "sending"));
+    std::vector<uint8_t> got;
+    EXPECT_TRUE(waitUniverse(ola, 7, expected("ola universe=7", l, 0), &got)) << ::testing::PrintToString(got);
+
+    ola.stop();
+    offer(l);   // the keep-alive finds out too, within a second or two
+    ASSERT_TRUE(waitState(1, "olad not running"));
+    ASSERT_TRUE(ola.start());
+    ASSERT_TRUE(ola.patch("Dummy", 0, false, 7));
+    l[5] = 77;
+    offer(l);
+    ASSERT_TRUE(waitState(1, "sending"));
+    EXPECT_TRUE(waitUniverse(ola, 7, expected("ola universe=7", l, 0), &got)) << ::testing::PrintToString(got);
+    std::lock_guard<std::mutex> g(toldLock);
+    int notRunning = 0;
+    for (const auto& t : told) notRunning += t.find("olad not running") != std::string::npos;
+    EXPECT_EQ(notRunning, 2) << "once at the start, once when it stopped, however many tries";
+}
+
+}  // namespace
+}  // namespace lv::net
