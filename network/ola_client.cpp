@@ -57,7 +57,7 @@ bool listOla(std::vector<OlaUniverse>* out, std::string* why) {
     quietLibrary();
     ola::client::OlaClientWrapper wrapper(false);
     if (!wrapper.Setup()) {
-        *why = "olad is not running (start it with 'sudo systemctl start olad', or run 'olad' as yourself)";
+        *why = std::string("olad is not running: ") + olaStartHint;
         return false;
     }
     bool ok = false;

@@ -82,7 +82,7 @@ void worker() {
                         setOutputState(generation, i + 1, outputName(mine[i].spec), "sending", false);
                     else
                         setOutputState(generation, i + 1, outputName(mine[i].spec), "olad not running", true,
-                                       why == olaStartHint ? std::string(olaStartHint) : why);
+                                       why);
                 }
             resendAll = resendAll || connected;
         }

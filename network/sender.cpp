@@ -138,7 +138,7 @@ void takeLookups(Clock::time_point now) {
         o.resolving = false;
         if (!r.ok) {
             setOutputState(generation, o.slot, o.name, "cannot resolve '" + o.spec.host + "'", true,
-                           r.error + "; check the name (or give the address) - trying again every 2 s");
+                           r.error + "; check the name, or give the address; trying again every 2 s");
             o.nextLookup = now + retryEvery;
             continue;
         }
@@ -159,7 +159,7 @@ void noteSend(Output& o, int error, Clock::time_point now) {
     if (o.sendError == error) return;
     o.sendError = error;
     setOutputState(generation, o.slot, o.name, "unreachable", true,
-                   sendErrorText(error, portOf(o.spec)) + "; sending on");
+                   sendErrorText(error, portOf(o.spec)) + "; still trying");
 }
 
 int sendPacket(Output& o, size_t length, uint16_t universe) {

@@ -46,7 +46,7 @@ void setOutputState(int generation, int slot, const std::string& name, const std
         s.trouble = trouble;
         text = "Output" + std::to_string(slot) + " (" + name + "): ";
         text += !trouble && wasTrouble && state == "sending" ? "sending again" : state;
-        if (!detail.empty()) text += "; " + detail;
+        if (!detail.empty()) text += ": " + detail;
     }
     tell(text, trouble);
 }

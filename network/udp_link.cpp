@@ -70,7 +70,7 @@ std::string sendErrorText(int error, int port) {
     switch (error) {
     case ECONNREFUSED:
         return "nothing takes packets on port " + std::to_string(port) +
-               " there (the computer refuses them): check the address and that the controller runs";
+               " there (the computer refuses them); check the address and that the controller runs";
     case ENETUNREACH:
     case EHOSTUNREACH:
     case EHOSTDOWN:
