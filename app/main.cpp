@@ -11,6 +11,7 @@
 
 #include "app/commands.h"
 #include "app/user_dir.h"
+#include "network/find_lights.h"
 
 namespace {
 
@@ -37,6 +38,8 @@ const char* const usageText =
     "      --user-dir                   work in the per-user folder\n"
     "      --quiet                      no terminal preview\n"
     "  lumivexor --list-sources         list the capture sources\n"
+    "  lumivexor --find-lights          list WLED controllers (mDNS) and OLA\n"
+    "                                   universes with their --output lines\n"
     "  lumivexor analyse FILE [--settings PATH]\n"
     "                                   print the levels the analysis gives for\n"
     "                                   each 1024-frame block of an audio file\n"
@@ -91,6 +94,13 @@ int main(int argc, char** argv) {
         }
         if (first == "analyse") return lv::runAnalyse(lv::Args(args.begin() + 1, args.end()));
         if (first == "--list-sources") return lv::listSources(lv::Args(args.begin() + 1, args.end()));
+        if (first == "--find-lights") {
+            if (args.size() > 1) {
+                std::fprintf(stderr, "lumivexor: --find-lights takes no options\n");
+                return 2;
+            }
+            return lv::net::findLights();
+        }
         if (first != "--headless" && first.rfind("--", 0) != 0) {
             std::fprintf(stderr, "lumivexor: unknown command '%s'\n%s", first.c_str(), usageText);
             return 2;

@@ -31,6 +31,6 @@ const OlaBackend& olaBackend();
 
 // What a user without a running olad is told.
 constexpr const char* olaStartHint =
-    "start it with 'sudo systemctl start olad' (or run 'olad' as yourself); trying again every 2 s";
+    "start it with 'sudo systemctl start olad' (or run 'olad' as yourself)";
 
 }  // namespace lv::net

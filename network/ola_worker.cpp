@@ -82,7 +82,7 @@ void worker() {
                         setOutputState(generation, i + 1, outputName(mine[i].spec), "sending", false);
                     else
                         setOutputState(generation, i + 1, outputName(mine[i].spec), "olad not running", true,
-                                       why);
+                                       why + "; trying again every 2 s");
                 }
             resendAll = resendAll || connected;
         }
@@ -99,7 +99,7 @@ void worker() {
                         for (int j = 0; j < 8; ++j)
                             if (mine[j].used)
                                 setOutputState(generation, j + 1, outputName(mine[j].spec), "olad not running", true,
-                                               olaStartHint);
+                                               std::string(olaStartHint) + "; trying again every 2 s");
                     }
                 }
             }

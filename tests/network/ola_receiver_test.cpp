@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <fstream>
+#include <iterator>
 #include <mutex>
 #include <thread>
 
@@ -167,6 +169,27 @@ TEST_F(OlaReceiver, OutputWaitsForOladAndComesBackAfterARestart) {
     int notRunning = 0;
     for (const auto& t : told) notRunning += t.find("olad not running") != std::string::npos;
     EXPECT_EQ(notRunning, 2) << "once at the start, once when it stopped, however many tries";
+}
+
+// --find-lights names olad's universes with the line that drives them, and
+// says why it cannot look for WLED where avahi-daemon does not run.
+TEST_F(OlaReceiver, FindLightsListsOladsUniverses) {
+    ASSERT_TRUE(ola.start());
+    ASSERT_TRUE(ola.patch("Dummy", 0, false, 12));
+    const std::string out = ola.dir() + "/find.out";
+    const std::string err = ola.dir() + "/find.err";
+    const std::string cmd = std::string(LV_BINARY_DIR "/app/lumivexor --find-lights >") + out + " 2>" + err;
+    ASSERT_EQ(std::system(cmd.c_str()), 0);
+    auto read = [](const std::string& path) {
+        std::ifstream in(path);
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    };
+    const std::string said = read(out);
+    EXPECT_NE(said.find("OLA universe 12 "), std::string::npos) << said;
+    EXPECT_NE(said.find("  --output \"ola universe=12\"\n"), std::string::npos) << said;
+    if (std::system("pgrep -x avahi-daemon >/dev/null") != 0) {
+        EXPECT_NE(read(err).find("avahi-daemon is not running"), std::string::npos) << read(err);
+    }
 }
 
 }  // namespace
