@@ -52,7 +52,11 @@ std::set<std::string> wantedKeys() {
         "mark_0", "mark_1", "skinmark", "skinmark_1", "skinmark_2", "mark_7", "mark_75", "mark_57",
         "mark_10", "mark_11", "mark_12",
         // requester, message and dialog titles, the channel word, notices
-        "mark_13", "mark_14", "mark_15", "mark_16", "mark_40", "mark_41", "mark_51", "mark_52"};
+        "mark_13", "mark_14", "mark_15", "mark_16", "mark_40", "mark_41", "mark_51", "mark_52",
+        // the "Network lights…" menu entry, its dialog and editor (ui/network_dialog.cpp)
+        "net_menu", "net_title", "net_edit_title", "net_kind", "net_host", "net_size", "net_mode", "net_universe",
+        "net_start", "net_count", "net_delay", "net_on", "net_on_short", "net_state", "net_pixels", "net_dimmers",
+        "net_mirror", "net_add", "net_change", "net_remove", "net_identify", "net_identify_tip"};
     for (int m = 0; m < modeCount; ++m) keys.insert(modeKey(m));
     for (int slot = 0; slot < firstModeNameSlot + modeCount; ++slot) {
         const std::string key = uiTextKey(slot);
