@@ -17,8 +17,9 @@ namespace lv::net {
 namespace {
 
 std::mutex clientLock;   // one caller at a time: the OLA worker, or --find-lights
-std::unique_ptr<ola::client::StreamingClient> client;
-ola::DmxBuffer buffer;
+// Never destroyed: the worker may be sending while the process exits.
+std::unique_ptr<ola::client::StreamingClient>& client = *new std::unique_ptr<ola::client::StreamingClient>;
+ola::DmxBuffer& buffer = *new ola::DmxBuffer;
 
 void quietLibrary() {
     static std::once_flag once;

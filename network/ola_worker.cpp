@@ -22,7 +22,8 @@ struct Slot {
 };
 
 std::mutex mailLock;
-Slot mail[8];
+// Never destroyed: the worker outlives static destruction at exit.
+Slot* const mail = new Slot[8];
 int mailGeneration = 0;
 bool configChanged = false;
 std::atomic<int> wakeCount{0};

@@ -84,11 +84,13 @@ struct Output {
     Clock::time_point lastError{};
 };
 
+// The sender thread's own (never destroyed: it outlives static destruction
+// at exit).
 int generation = 0;
-std::array<Output, 8> outputs;
+std::array<Output, 8>& outputs = *new std::array<Output, 8>;
 Cid cid{};
-std::string sourceName;
-std::vector<uint8_t> frame;   // a strip's pixels
+std::string& sourceName = *new std::string;
+std::vector<uint8_t>& frame = *new std::vector<uint8_t>;   // a strip's pixels
 std::array<uint8_t, ddpMaxPacket> packet;
 std::array<uint8_t, 512> slots;
 
@@ -213,7 +215,7 @@ void sendSet(Output& o, const Levels& levels, Clock::time_point now, bool termin
 
 // ---- the outputs in use -----------------------------------------------------
 int versionSeen = -1;
-std::string linesInUse[8];
+std::array<std::string, 8>& linesInUse = *new std::array<std::string, 8>;
 
 void ensureCid() {
     Cid kept{};

@@ -11,7 +11,8 @@ namespace {
 
 std::mutex statusLock;
 int generationNow = 0;
-std::array<OutputStatus, 8> table;
+// Never destroyed: the sender may report while the process exits.
+std::array<OutputStatus, 8>& table = *new std::array<OutputStatus, 8>;
 
 void tell(const std::string& text, bool trouble) {
     if (auto f = hooks.outputStateChanged)

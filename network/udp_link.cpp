@@ -91,28 +91,37 @@ struct Request {
     void (*wake)();
 };
 
-std::mutex resolverLock;
-std::condition_variable resolverWake;
-std::deque<Request> requests;
-std::deque<Resolved> results;
-bool resolverStarted = false;
+// Made once and never destroyed: the helper thread outlives static
+// destruction at exit.
+struct Resolver {
+    std::mutex lock;
+    std::condition_variable wake;
+    std::deque<Request> requests;
+    std::deque<Resolved> results;
+    bool started = false;
+};
+Resolver& resolverState() {
+    static Resolver* r = new Resolver;
+    return *r;
+}
 
 void resolver() {
     nameThisThread("lv-net-lookup");
+    Resolver& rs = resolverState();
     for (;;) {
         Request r;
         {
-            std::unique_lock<std::mutex> g(resolverLock);
-            resolverWake.wait(g, [] { return !requests.empty(); });
-            r = std::move(requests.front());
-            requests.pop_front();
+            std::unique_lock<std::mutex> g(rs.lock);
+            rs.wake.wait(g, [&] { return !rs.requests.empty(); });
+            r = std::move(rs.requests.front());
+            rs.requests.pop_front();
         }
         Resolved out;
         out.token = r.token;
         addrinfo hints{};
         hints.ai_family = AF_UNSPEC;
         hints.ai_socktype = SOCK_DGRAM;
-        hints.ai_flags = AI_NUMERICSERV | AI_ADDRCONFIG;
+        hints.ai_flags = AI_NUMERICSERV;   // not AI_ADDRCONFIG: "localhost" must resolve on a machine with loopback only
         addrinfo* res = nullptr;
         const std::string service = std::to_string(r.port);
         const int rc = getaddrinfo(r.host.c_str(), service.c_str(), &hints, &res);
@@ -132,8 +141,8 @@ void resolver() {
             out.error = rc == EAI_SYSTEM ? std::strerror(errno) : gai_strerror(rc);
         }
         {
-            std::lock_guard<std::mutex> g(resolverLock);
-            results.push_back(std::move(out));
+            std::lock_guard<std::mutex> g(rs.lock);
+            rs.results.push_back(std::move(out));
         }
         if (r.wake) r.wake();
     }
@@ -142,20 +151,22 @@ void resolver() {
 }  // namespace
 
 void resolveLater(int token, const std::string& host, int port, void (*wake)()) {
-    std::lock_guard<std::mutex> g(resolverLock);
-    if (!resolverStarted) {
+    Resolver& rs = resolverState();
+    std::lock_guard<std::mutex> g(rs.lock);
+    if (!rs.started) {
         std::thread(resolver).detach();
-        resolverStarted = true;
+        rs.started = true;
     }
-    requests.push_back(Request{token, host, port, wake});
-    resolverWake.notify_one();
+    rs.requests.push_back(Request{token, host, port, wake});
+    rs.wake.notify_one();
 }
 
 bool takeResolved(Resolved* out) {
-    std::lock_guard<std::mutex> g(resolverLock);
-    if (results.empty()) return false;
-    *out = std::move(results.front());
-    results.pop_front();
+    Resolver& rs = resolverState();
+    std::lock_guard<std::mutex> g(rs.lock);
+    if (rs.results.empty()) return false;
+    *out = std::move(rs.results.front());
+    rs.results.pop_front();
     return true;
 }
 

@@ -89,6 +89,7 @@ TEST(EngineNetwork, OutputsFollowTheSerialFrameWithTheirDelays) {
         "sacn " + p + std::to_string(sacn.port()) + " universe=1",
         "ddp no-such-controller.invalid pixels=18",
         "artnet " + p + std::to_string(refusing) + " universe=0",
+        "ola universe=9",   // no olad here: said once, the rest runs on
     };
 
     e2e::PulseDaemon pulse(dir + "/pulse");
@@ -201,6 +202,7 @@ TEST(EngineNetwork, OutputsFollowTheSerialFrameWithTheirDelays) {
     };
     EXPECT_EQ(times("cannot resolve 'no-such-controller.invalid'"), 1u) << said;
     EXPECT_EQ(times("Output5 (artnet 127.0.0.1:" + std::to_string(refusing) + " universe 0): unreachable"), 1u) << said;
+    EXPECT_EQ(times("Output6 (ola universe 9): olad not running"), 1u) << said;
     const std::string ini = e2e::readFile(work + "/settings.ini");
     for (size_t i = 0; i < outputs.size(); ++i)
         EXPECT_NE(ini.find("\r\nOutput" + std::to_string(i + 1) + " = " + outputs[i] + "\r\n"), std::string::npos) << ini;

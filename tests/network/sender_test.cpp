@@ -72,7 +72,7 @@ TEST_F(Sender, DelaysKeepOrderAndHoldUpNobodyElse) {
     UdpReceiver now, later;
     ASSERT_TRUE(now.ok() && later.ok());
     useOutputs({"ddp 127.0.0.1:" + std::to_string(now.port()) + " pixels=18",
-                "ddp 127.0.0.1:" + std::to_string(later.port()) + " pixels=18 delay=400"});
+                "ddp localhost:" + std::to_string(later.port()) + " pixels=18 delay=400"});   // a name: looked up
     ASSERT_TRUE(waitState(1, "sending"));
     ASSERT_TRUE(waitState(2, "sending"));
     std::vector<Clock::time_point> offered;
