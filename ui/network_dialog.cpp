@@ -45,6 +45,13 @@ const char* dialogStyle =
     "QPushButton:checked { background: #0b6fa4; }"
     "QPushButton:disabled { color: #6b7480; }"
     "QLineEdit, QSpinBox, QComboBox { background: #14171b; border: 1px solid #3b444f; padding: 2px 4px; }"
+    "QLineEdit:disabled, QSpinBox:disabled, QComboBox:disabled, QCheckBox:disabled { color: #59616b;"
+    " border-color: #2a3038; }"
+    "QSpinBox::up-button, QSpinBox::down-button { width: 16px; background: #262b31; border-left: 1px solid #3b444f; }"
+    "QSpinBox::up-arrow { width: 0; height: 0; border-left: 4px solid transparent; border-right: 4px solid transparent;"
+    " border-bottom: 5px solid #9fb3c8; }"
+    "QSpinBox::down-arrow { width: 0; height: 0; border-left: 4px solid transparent; border-right: 4px solid transparent;"
+    " border-top: 5px solid #9fb3c8; }"
     "QLabel#error { color: #ff8c00; }";
 
 struct Texts {

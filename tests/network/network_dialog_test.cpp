@@ -104,6 +104,7 @@ TEST(NetworkDialog, RowsAddIdentifyRemoveAndSave) {
         child<QComboBox>(d, 1)->setCurrentIndex(2);   // layout: rgb
         child<QSpinBox>(d, 0)->setValue(3);           // universe
         child<QSpinBox>(d, 1)->setValue(10);          // first slot
+        d->grab().save(QString::fromStdString(std::string(LV_BINARY_DIR) + "/network_editor.png"));
         auto* ok = child<QDialogButtonBox>(d)->button(QDialogButtonBox::Ok);
         ASSERT_TRUE(ok->isEnabled());
         ok->click();

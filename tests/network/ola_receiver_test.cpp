@@ -84,7 +84,6 @@ protected:
         hooks.outputStateChanged = record;
         startNetworkOutputs();
     }
-    void TearDown() override { hooks.outputStateChanged = nullptr; }
     test::OlaDaemon ola;
 };
 

@@ -63,7 +63,6 @@ protected:
         hooks.outputStateChanged = record;
         startNetworkOutputs();
     }
-    void TearDown() override { hooks.outputStateChanged = nullptr; }
 };
 
 // Sets go out in order, none lost, each output after its own delay; a
