@@ -15,7 +15,14 @@
 #include "network/levels_map.h"
 #include "network/network.h"
 #include "network/output_line.h"
+#include "tests/e2e/e2e_support.h"
 #include "tests/network/ola_daemon.h"
+#include "tools/test_music.h"
+
+#include <signal.h>
+
+#include <algorithm>
+#include <functional>
 
 namespace lv::net {
 namespace {
@@ -189,6 +196,73 @@ TEST_F(OlaReceiver, FindLightsListsOladsUniverses) {
     if (std::system("pgrep -x avahi-daemon >/dev/null") != 0) {
         EXPECT_NE(read(err).find("avahi-daemon is not running"), std::string::npos) << read(err);
     }
+}
+
+}  // namespace
+}  // namespace lv::net
+
+namespace lv::net {
+namespace {
+
+// The headless engine playing music to an OLA output while olad is stopped
+// and started again: the engine runs on, serial frames keep their 24 ms,
+// and the universe lights again by itself.
+TEST(EngineWithOla, OladStoppedAndRestartedMidRun) {
+    test::OlaDaemon ola;
+    if (const std::string why = ola.unavailable(); !why.empty()) GTEST_SKIP() << why;
+    e2e::ScratchDir scratch;
+    const std::string work = scratch.path();
+    const std::string song = work + "/song.wav";
+    ASSERT_TRUE(lv::media::writeMusic(song, {{4.0, true}}));
+    e2e::FrameCollector serial;
+    {
+        std::ofstream ini(work + "/settings.ini");
+        ini << "Language = English\r\nRSenabled = 1\r\nConnect = " << serial.slavePath() << "\r\nKnobR = 100\r\n";
+    }
+    ASSERT_TRUE(ola.start());
+    ASSERT_TRUE(ola.patch("Dummy", 0, false, 7));
+    e2e::Child engine({LV_BINARY_DIR "/app/lumivexor", "--headless", "--quiet", "--input", song, "--loop", "--output",
+                       "ola universe=7"},
+                      {"XDG_RUNTIME_DIR=" + work}, work, work + "/engine.log");
+    auto log = [&] { return e2e::readFile(work + "/engine.log"); };
+    auto lit = [&] {
+        std::vector<uint8_t> got;
+        return ola.fetch(7, &got) && std::any_of(got.begin(), got.end(), [](uint8_t v) { return v != 0; });
+    };
+    auto framesInLastSecond = [&] {
+        const auto t = Clock::now();
+        size_t n = 0;
+        for (const auto& f : serial.frames()) n += f.at > t - 1000ms;
+        return n;
+    };
+    auto waitFor = [](const std::function<bool()>& done, std::chrono::milliseconds limit) {
+        const auto end = Clock::now() + limit;
+        while (!done()) {
+            if (Clock::now() > end) return false;
+            std::this_thread::sleep_for(50ms);
+        }
+        return true;
+    };
+    ASSERT_TRUE(waitFor(lit, 30s)) << log();
+
+    ola.stop();
+    ASSERT_TRUE(waitFor([&] { return log().find("olad not running") != std::string::npos; }, 30s)) << log();
+    std::this_thread::sleep_for(1200ms);
+    EXPECT_TRUE(engine.running());
+    EXPECT_GE(framesInLastSecond(), 20u);
+    EXPECT_LE(framesInLastSecond(), 65u);
+
+    ASSERT_TRUE(ola.start());
+    ASSERT_TRUE(ola.patch("Dummy", 0, false, 7));
+    EXPECT_TRUE(waitFor(lit, 30s)) << log();
+    EXPECT_GE(framesInLastSecond(), 20u);
+    EXPECT_NE(log().find("Output1 (ola universe 7): sending again"), std::string::npos) << log();
+
+    engine.signal(SIGTERM);
+    EXPECT_EQ(engine.wait(15s), 0) << log();
+    std::vector<uint8_t> got;
+    ASSERT_TRUE(ola.fetch(7, &got));
+    EXPECT_TRUE(std::all_of(got.begin(), got.end(), [](uint8_t v) { return v == 0; })) << "dark at exit";
 }
 
 }  // namespace
