@@ -24,6 +24,10 @@ void offerLevels(const int32_t* levels, bool last);
 // Starts the sender thread (and its helpers) once; later calls do nothing.
 void startNetworkOutputs();
 
+// Wakes the sender to take changed lines at once (it looks at least once a
+// second anyway).
+void applyOutputsNow();
+
 // Each configured output as the interfaces show it.
 struct OutputStatus {
     int slot = 0;           // 1..8 ("Output1".."Output8")

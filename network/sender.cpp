@@ -3,6 +3,7 @@
 // packets over non-blocking UDP (OLA outputs go to their own worker).
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <cstring>
@@ -385,7 +386,7 @@ void sender() {
             sleepWhileEquals(networkOutputsVersion, versionSeen, 60000);
             continue;
         }
-        const auto next = sendDue(Clock::now());
+        const auto next = std::min(sendDue(Clock::now()), Clock::now() + keepAlive);   // changed lines within a second
         const auto wait = std::chrono::ceil<Ms>(next - Clock::now()).count();
         if (wait > 0) sleepWhileEquals(wakeCount, seen, static_cast<int>(wait));
     }
@@ -417,6 +418,8 @@ void startNetworkOutputs() {
         std::thread(sender).detach();
     });
 }
+
+void applyOutputsNow() { wake(); }
 
 void identifyOutput(int slot) {
     identifySlot.store(slot >= 1 && slot <= 8 ? slot : 0);

@@ -171,8 +171,13 @@ TEST_F(Sender, FaultsAreSaidOnceAndClearByThemselves) {
 // its key and the others run.
 TEST_F(Sender, ChangedAndBadLines) {
     UdpReceiver a, b;
+    // Lines changed before any set came are taken too (the sender has no
+    // keep-alive to wake it then).
+    const std::string early = "ddp 127.0.0.1:" + std::to_string(b.port()) + " pixels=20";
+    useOutputs({early});
+    ASSERT_TRUE(waitState(1, "sending", 20s, early));
     useOutputs({"ddp 127.0.0.1:" + std::to_string(a.port()) + " pixels=18", "ddp pixels=x"});
-    ASSERT_TRUE(waitState(1, "sending"));
+    ASSERT_TRUE(waitState(1, "sending", 5s, "ddp 127.0.0.1:" + std::to_string(a.port()) + " pixels=18"));
     ASSERT_TRUE(waitState(2, "not understood"));
     offer(30);
     ASSERT_TRUE(a.waitFor([](const auto& d) { return !d.empty(); }));
