@@ -10,10 +10,10 @@ if(LV_HAVE_OLA)
   lv_warnings(network_ola_test)
   add_dependencies(network_ola_test lumivexor)
   gtest_discover_tests(network_ola_test DISCOVERY_TIMEOUT 60 TEST_FILTER "OlaReceiver.*"
-    PROPERTIES LABELS "threads;ola" RESOURCE_LOCK olad)
+    PROPERTIES LABELS threads RESOURCE_LOCK olad)
   # The whole engine against olad: an end-to-end case, not for the thread checker.
   gtest_discover_tests(network_ola_test DISCOVERY_TIMEOUT 60 TEST_FILTER "EngineWithOla.*"
-    PROPERTIES LABELS "e2e;ola" RESOURCE_LOCK olad)
+    PROPERTIES LABELS e2e RESOURCE_LOCK olad)
 else()
   message(STATUS "libola not found: the tests against OLA are left out")
 endif()
