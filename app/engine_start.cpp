@@ -14,6 +14,7 @@
 #include "devices/output.h"
 #include "devices/serial.h"
 #include "effects/player.h"
+#include "network/network.h"
 
 namespace lv {
 
@@ -29,6 +30,8 @@ void startServerCapture(const char* sourceName) {
 }
 
 void startWorkerThreads() {
+    levelSetTap.store(net::offerLevels);   // the network outputs take every set too
+    net::startNetworkOutputs();
     for (auto body : {analysisThread, outputThread, effectPlayer, remotePoller}) std::thread(body, nullptr).detach();
 }
 

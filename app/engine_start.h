@@ -13,8 +13,9 @@ void prepareCapture();
 // here waits for the server.
 void startServerCapture(const char* sourceName);
 
-// The four workers: analysis, output, effect player, remote poller. They
-// run until the process ends and are never joined.
+// The four workers: analysis, output, effect player, remote poller, and
+// the network outputs' sender. They run until the process ends and are
+// never joined.
 void startWorkerThreads();
 
 // The effects started or ended since the last call (main thread): 1 when

@@ -4,6 +4,7 @@
 
 #include "app/knob_math.h"
 #include "app/state.h"
+#include "network/output_line.h"
 
 namespace lv {
 
@@ -24,7 +25,7 @@ bool wholeNumber(const std::string& text, int lo, int hi, int* out) {
 
 bool takesValue(const std::string& name) {
     return name == "--input" || name == "--source" || name == "--serial" || name == "--mode" ||
-           name == "--brightness" || name == "--web";
+           name == "--brightness" || name == "--web" || name == "--output";
 }
 
 }  // namespace
@@ -78,6 +79,23 @@ bool parseHeadlessOptions(const Args& args, HeadlessOptions* options, std::strin
             o.serial = value;
         } else if (name == "--web") {
             o.web = value;
+        } else if (name == "--output") {
+            o.outputsGiven = true;
+            if (value == "none") {
+                o.outputs.clear();
+                continue;
+            }
+            net::OutputSpec spec;
+            std::string why;
+            if (!net::parseOutputLine(value, &spec, &why)) {
+                *error = "--output " + why;
+                return false;
+            }
+            if (o.outputs.size() == networkOutputSlots) {
+                *error = "at most 8 --output options";
+                return false;
+            }
+            o.outputs.push_back(value);
         } else if (name == "--mode") {
             if (!wholeNumber(value, 0, modeCount - 1, &o.mode)) {
                 *error = "--mode takes a mode number from 0 to 29, not '" + value + "'";

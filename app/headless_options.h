@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "app/commands.h"
 
@@ -18,14 +19,16 @@ struct HeadlessOptions {
     int mode = -1;           // --mode N (0..29); -1 not given
     int brightness = -1;     // --brightness PERCENT (0..100); -1 not given
     std::string web;         // --web [ADDRESS:]PORT: the control page ("Web"); "off" turns it off
+    bool outputsGiven = false;          // --output given at least once
+    std::vector<std::string> outputs;   // the network outputs (--output none: empty)
 };
 
 // Parses `lumivexor [--headless] [--input FILE|-] [--loop] [--source NAME]
 // [--serial PORT] [--mode N] [--brightness PERCENT] [--web [ADDRESS:]PORT]
-// [--quiet] [--user-dir]`
-// (the options with a value also as --name=VALUE). False with a message in
-// error for an unknown option, a missing or bad value, --input together with
-// --source, or --loop without an input file.
+// [--output SPEC]... [--quiet] [--user-dir]` (the options with a value also
+// as --name=VALUE). False with a message in error for an unknown option, a
+// missing or bad value (an --output line that does not parse, more than 8),
+// --input together with --source, or --loop without an input file.
 bool parseHeadlessOptions(const Args& args, HeadlessOptions* options, std::string* error);
 
 // The source name the sound server is asked for: "monitor" is the monitor

@@ -79,8 +79,13 @@ void applyOptions(const HeadlessOptions& options) {
     }
     if (!options.source.empty()) captureSource.set(options.source);
     if (!options.web.empty()) webAddress.set(options.web == "off" ? "" : options.web);
+    if (options.outputsGiven) {
+        for (int n = 0; n < networkOutputSlots; ++n)
+            networkOutputLines[n].set(n < static_cast<int>(options.outputs.size()) ? options.outputs[n] : "");
+        networkOutputsChanged();
+    }
     if (!options.serial.empty() || options.mode >= 0 || options.brightness >= 0 || !options.source.empty() ||
-        !options.web.empty())
+        !options.web.empty() || options.outputsGiven)
         saveSettings(settingsFile);
 }
 

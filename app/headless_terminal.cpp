@@ -64,6 +64,9 @@ void onError(const std::string& title, const std::string& text) {
     terminalWrite(STDERR_FILENO, terminalSafe(title) + ": " + terminalSafe(text) + "\n");
 }
 
+// Network outputs' states go to stderr like the other device messages.
+void onOutputState(const std::string& text, int) { onError("lumivexor", text); }
+
 void onLevels(const int32_t* levels) {
     bool changed = false;
     for (int k = 0; k < 18; ++k)
@@ -104,6 +107,7 @@ void installTerminalHooks(bool preview) {
     hooks.errorBox = onError;
     hooks.refreshIndicator = onLevels;
     hooks.setRemoteIndicator = onRemote;
+    hooks.outputStateChanged = onOutputState;
 }
 
 void redrawPreview() {

@@ -27,6 +27,9 @@ struct InterfaceHooks {
     int (*dialogOpen)() = nullptr;
     void (*setDialogTitle)(const std::string& text) = nullptr;
     void (*setDialogSlotText)(int slot, const std::string& text) = nullptr;
+    // A network light output changed its state (text for the user; trouble
+    // 1 when it needs attention). Unset: the notice shows it.
+    void (*outputStateChanged)(const std::string& text, int trouble) = nullptr;
 };
 
 extern InterfaceHooks hooks;

@@ -15,6 +15,7 @@
 #include "app/safe_text.h"
 #include "app/user_dir.h"
 #include "web/web.h"
+#include "network/find_lights.h"
 
 namespace {
 
@@ -40,12 +41,17 @@ const char* const usageText =
     "                                   machine reaches it, unless an ADDRESS\n"
     "                                   such as 0.0.0.0 is given: that needs\n"
     "                                   --web-password first\n"
+    "    "      --output SPEC                a network light output, e.g.\n"
+    "                                   'ddp 192.168.1.50 pixels=144' (repeatable,\n"
+    "                                   saved; --output none clears them)\n"
     "      --user-dir                   work in the per-user folder\n"
     "      --quiet                      no terminal preview\n"
     "  lumivexor --list-sources         list the capture sources\n"
     "  lumivexor --web-password [--user-dir]\n"
     "                                   set the control page's password (only\n"
     "                                   its salted hash is stored)\n"
+  lumivexor --find-lights          list WLED controllers (mDNS) and OLA\n"
+    "                                   universes with their --output lines\n"
     "  lumivexor analyse FILE [--settings PATH]\n"
     "                                   print the levels the analysis gives for\n"
     "                                   each 1024-frame block of an audio file\n"
@@ -111,6 +117,13 @@ int main(int argc, char** argv) {
         if (first == "analyse") return lv::runAnalyse(lv::Args(args.begin() + 1, args.end()));
         if (first == "--web-password") return lv::web::runWebPasswordCommand(argc, argv);
         if (first == "--list-sources") return lv::listSources(lv::Args(args.begin() + 1, args.end()));
+        if (first == "--find-lights") {
+            if (args.size() > 1) {
+                std::fprintf(stderr, "lumivexor: --find-lights takes no options\n");
+                return 2;
+            }
+            return lv::net::findLights();
+        }
         if (first != "--headless" && first.rfind("--", 0) != 0) {
             lv::sayOnStderr("lumivexor", "unknown command '" + first + "'");
             std::fputs(usageText, stderr);

@@ -172,6 +172,10 @@ void readSettingsBytes(std::string_view bytes) {
     serialEnabled = r.integer("RSenabled", 0);
     captureSource.set(r.text("Source", ""));
     webAddress.set(r.text("Web", ""));
+    for (int n = 0; n < networkOutputSlots; ++n)
+        networkOutputLines[n].set(r.text("Output" + std::to_string(n + 1), ""));
+    sacnSourceId.set(r.text("SacnCid", ""));
+    networkOutputsChanged();
 
     // The knobs take the saved angles as a new knob does, dead zone included.
     knobAngleLeft = savedKnobAngle(r.real("KnobL", 180.0));
@@ -212,6 +216,9 @@ std::string settingsText() {
     line("Connect", portName.get());
     if (!captureSource.get().empty()) line("Source", captureSource.get());
     if (!webAddress.get().empty()) line("Web", webAddress.get());
+    for (int n = 0; n < networkOutputSlots; ++n)
+        if (!networkOutputLines[n].get().empty()) line("Output" + std::to_string(n + 1), networkOutputLines[n].get());
+    if (!sacnSourceId.get().empty()) line("SacnCid", sacnSourceId.get());
     line("Effect", loadedEffectName.get());
     num("Mode", currentMode.load());
     line("KnobL", knobText(knobAngleLeft));

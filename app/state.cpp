@@ -63,6 +63,14 @@ SharedText loadedEffectName{"Running 1LED"};
 SharedText effectFileName{"effect.sdu"};
 SharedText captureSource;
 SharedText webAddress;
+std::array<SharedText, networkOutputSlots> networkOutputLines;
+SharedText sacnSourceId;
+std::atomic<int> networkOutputsVersion{0};
+
+void networkOutputsChanged() {
+    networkOutputsVersion.fetch_add(1);
+    wakeSleepers(networkOutputsVersion);
+}
 double skinCount = 1;
 std::array<std::string, maxSkins + 1> skinColours;
 std::array<std::string, modeCount + 1> modeSliderPositions;
@@ -172,6 +180,9 @@ void resetState() {
     effectFileName.set("effect.sdu");
     captureSource.set("");
     webAddress.set("");
+    for (auto& l : networkOutputLines) l.set("");
+    sacnSourceId.set("");
+    networkOutputsChanged();
     skinCount = 1;
     for (auto& s : skinColours) s = "255,255,255";
     for (auto& s : modeSliderPositions) s = defaultModeSliders;

@@ -107,6 +107,16 @@ extern SharedText effectFileName;           // "effect.sdu"
 // The sound-server source the headless engine captures from ("Source";
 // empty: the default source). Saved only when set.
 extern SharedText captureSource;
+// Network light outputs, one line each ("Output1".."Output8"; empty: none),
+// and the sACN source id ("SacnCid", 32 hex digits, made once). Saved only
+// when set. Whoever changes them bumps networkOutputsVersion, which the
+// network sender watches.
+constexpr int networkOutputSlots = 8;
+extern std::array<SharedText, networkOutputSlots> networkOutputLines;
+extern SharedText sacnSourceId;
+extern std::atomic<int> networkOutputsVersion;
+// Bumps networkOutputsVersion and wakes the network sender.
+void networkOutputsChanged();
 extern double skinCount;                    // number of extra skins (main thread)
 constexpr int maxSkins = 100;
 extern std::array<std::string, maxSkins + 1> skinColours;        // 1..skinCount used

@@ -86,19 +86,28 @@ set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "Lumivexor listens to the sound the compute
 time with it: a serial line (serial port, USB serial adapter, Bluetooth
 serial link), up to six USB light devices and a USB remote control. It has
 a small skinned window, and runs headless as a user service on a board
-without a screen.")
+without a screen. It also drives lights on the network: WLED and other pixel
+controllers (DDP), sACN (E1.31) and Art-Net DMX gateways, and USB-DMX
+interfaces through OLA, each with its own delay.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION sound)
-# Shared libraries come from dpkg-shlibdeps; the About video needs the
-# GStreamer decoders, which no library links.
+# Shared libraries come from dpkg-shlibdeps (libola1 for the OLA output and
+# libavahi-client3 for --find-lights among them, when the build found
+# libola-dev and libavahi-client-dev: OLA is linked, not loaded on demand, so
+# that a missing library shows at install time rather than as a dark output;
+# libola1 is small beside Qt, while olad itself, which only OLA users need,
+# is suggested); the About video needs the GStreamer decoders, which no
+# library links.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS
     "gstreamer1.0-plugins-base, gstreamer1.0-plugins-good, gstreamer1.0-plugins-bad, gstreamer1.0-libav")
 # The mixer button opens pavucontrol; the sound comes through a Pulse server;
 # parec feeds --input -; Qt's Wayland platform for Wayland sessions.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "pavucontrol, pipewire-pulse | pulseaudio, pulseaudio-utils, qt6-wayland")
+# olad for the OLA output (USB-DMX dongles), avahi-daemon for finding WLED.
+set(CPACK_DEBIAN_PACKAGE_SUGGESTS "ola, avahi-daemon")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA ${lv_pkg}/postinst ${lv_pkg}/postrm)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 include(CPack)

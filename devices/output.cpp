@@ -9,6 +9,8 @@
 
 namespace lv {
 
+std::atomic<LevelSetTap> levelSetTap{nullptr};
+
 namespace {
 
 // How late a shutdown or a stop request is noticed at most: producers wake
@@ -74,6 +76,7 @@ void startLevels() {
         job.curved[i] = curveLevel(job.snapshot[i], e);
         serialLevels[i].store(job.curved[i], std::memory_order_relaxed);
     }
+    if (auto tap = levelSetTap.load(std::memory_order_relaxed)) tap(job.curved.data(), false);
     job.kind = Job::levels;
     job.group = 0;
     job.slot = 0;
@@ -132,6 +135,10 @@ Outcome runJob(int me, SlotView& view, ChannelLevels& check) {
         }
     }
     if (job.kind == Job::off) {
+        if (auto tap = levelSetTap.load(std::memory_order_relaxed)) {
+            static const std::array<int32_t, channelCount> dark{};
+            tap(dark.data(), true);
+        }
         int expected = 0;
         appRunning.compare_exchange_strong(expected, 100);
     }

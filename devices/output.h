@@ -16,8 +16,16 @@
 #pragma once
 
 #include <atomic>
+#include <cstdint>
 
 namespace lv {
+
+// One more consumer of the level sets (the network outputs): called with the
+// curved levels of every set right after they are stored in serialLevels,
+// and once with all zeros and last = true after the shutdown switch-off. It
+// only copies the set and returns. Null: nothing is called.
+using LevelSetTap = void (*)(const int32_t* levels, bool last);
+extern std::atomic<LevelSetTap> levelSetTap;
 
 // Thread body; runs until *stop becomes true (forever without one). At most
 // one runs at a time. When it stops, it waits for writes still hanging in

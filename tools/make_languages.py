@@ -324,6 +324,36 @@ WINDOW = [
 ]
 
 
+# The "Network lights…" dialog (menu entry 601) and its editor.
+NETWORK = [
+    ("net_menu", "Светильники в сети…", "Network lights…", "Світильники в мережі…", "Свяцільні ў сетцы…"),
+    ("net_title", "Светильники в сети", "Network lights", "Світильники в мережі", "Свяцільні ў сетцы"),
+    ("net_edit_title", "Светильник в сети", "Network light", "Світильник у мережі", "Свяцільня ў сетцы"),
+    ("net_kind", "Вид", "Kind", "Вид", "Від"),
+    ("net_host", "Адрес", "Address", "Адреса", "Адрас"),
+    ("net_size", "Вселенная / пиксели", "Universe / pixels", "Всесвіт / пікселі", "Сусвет / пікселі"),
+    ("net_mode", "Раскладка", "Layout", "Розкладка", "Раскладка"),
+    ("net_universe", "Вселенная", "Universe", "Всесвіт", "Сусвет"),
+    ("net_start", "Первый канал DMX", "First DMX slot", "Перший канал DMX", "Першы канал DMX"),
+    ("net_count", "Пикселей", "Pixels", "Пікселів", "Пікселяў"),
+    ("net_delay", "Задержка", "Delay", "Затримка", "Затрымка"),
+    ("net_on", "включён", "on", "увімкнено", "уключаны"),
+    ("net_on_short", "Вкл.", "On", "Увімк.", "Укл."),
+    ("net_state", "Состояние", "State", "Стан", "Стан"),
+    ("net_pixels", "пиксели", "pixels", "пікселі", "пікселі"),
+    ("net_dimmers", "диммеры", "dimmers", "дімери", "дзімеры"),
+    ("net_mirror", "от середины к краям", "from the middle to both ends", "від середини до країв",
+     "ад сярэдзіны да краёў"),
+    ("net_add", "Добавить…", "Add…", "Додати…", "Дадаць…"),
+    ("net_change", "Изменить…", "Edit…", "Змінити…", "Змяніць…"),
+    ("net_remove", "Удалить", "Remove", "Видалити", "Выдаліць"),
+    ("net_identify", "Показать по очереди", "Identify", "Показати по черзі", "Паказаць па чарзе"),
+    ("net_identify_tip", "Зажигает каждую полосу или каждый прибор по очереди на секунду",
+     "Lights each run or fixture in turn for a second", "Запалює кожну смугу або кожен прилад по черзі на секунду",
+     "Запальвае кожную паласу ці кожны прыбор па чарзе на секунду"),
+]
+
+
 def symbols(text):
     """The digits and signs of a name: what is left without letters, blanks and hyphens."""
     return re.sub(r"[^\W\d_]|[\s-]", "", text)
@@ -364,6 +394,7 @@ def sections():
         ("Panel labels", rows(LABELS)),
         ("The window's notices, the connection dialog, values, About, help", rows(WINDOW)),
         ("The control page in the browser", rows(WEB)),
+        ("Network lights", rows(NETWORK)),
     ]
 
 

@@ -8,6 +8,7 @@
 #include "effects/effect_file.h"
 #include "effects/effect_state.h"
 #include "ui/image_button.h"
+#include "ui/network_dialog.h"
 #include "ui/notice.h"
 #include "ui/popup_menu.h"
 #include "ui/registry.h"
@@ -93,6 +94,8 @@ void handleMenuEvent(int id) {
         if (id < effectItemEnd.load()) chooseEffect(id);
     } else if (id >= firstModeItem && id < firstModeItem + modeCount) {
         chooseMode(id);
+    } else if (id == menuNetworkLights) {
+        openNetworkDialog();
     } else if (id == menuHelp) {
         if (menuLinks.openHelp) menuLinks.openHelp();
     } else if (id == menuAbout) {

@@ -5,7 +5,7 @@ namespace lv {
 
 // Runs the command of menu entry id (ids that match no rule are ignored):
 // 1 restore, 2 to the tray and minimised, 300.. skin, 6.. language,
-// 210.. effect, 130..159 mode, 600 web page, 498 help, 499 About, 500 exit.
+// 210.. effect, 130..159 mode, 600 web page, 601 network lights, 498 help, 499 About, 500 exit.
 void handleMenuEvent(int id);
 
 // The language command: languageName = the text of item id, the texts and

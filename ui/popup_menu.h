@@ -3,7 +3,7 @@
 // id to the menu handler on the main loop's next pass.
 //
 //   1 restore, 2 to the tray, 300 the built-in skin, 301.. skins, 6.. languages,
-//   210.. effects, 130..159 modes, 600 web page, 498 help, 499 About, 500 exit.
+//   210.. effects, 130..159 modes, 600 web page, 601 network lights, 498 help, 499 About, 500 exit.
 #pragma once
 
 #include <QPoint>

@@ -6,7 +6,9 @@
 // each block: t0 = the block handed to storeSampleBlock; "first" = the first
 // report, to any device, that differs from the one before it for the same
 // device and group; "complete" = the group-2 report to the last device that
-// ends that same pass. Prints median, p99 and maximum of both.
+// ends that same pass; "network" = the first DDP packet (of a 300-pixel
+// strip, beside a sACN output, both to 127.0.0.1) that differs from the one
+// before it, as a receiving socket takes it. Prints median, p99 and maximum.
 //
 //   bench_block_to_hid [blocks] [devices]     (defaults 600 and 2)
 #include <algorithm>
@@ -28,6 +30,13 @@
 #include "devices/detection.h"
 #include "devices/hid_sim.h"
 #include "devices/output.h"
+#include "network/network.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 namespace {
 
@@ -41,6 +50,38 @@ struct Write {
 
 std::mutex writesLock;
 std::vector<Write> writes;
+
+// The strip's first packets as a receiver on 127.0.0.1 takes them.
+struct Packet {
+    Clock::time_point at;
+    std::vector<uint8_t> data;
+};
+std::vector<Packet> packets;   // the receiver thread's until it is joined
+
+int localSocket(int* port) {
+    const int fd = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t len = sizeof a;
+    if (fd < 0 || bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 ||
+        getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len) != 0)
+        return -1;
+    *port = ntohs(a.sin_port);
+    return fd;
+}
+
+void receive(int fd, const std::atomic<bool>* stop) {
+    uint8_t buf[1500];
+    while (!stop->load()) {
+        pollfd p{fd, POLLIN, 0};
+        if (poll(&p, 1, 20) <= 0) continue;
+        const ssize_t n = recv(fd, buf, sizeof buf, 0);
+        const auto at = Clock::now();
+        if (n > 10 && buf[4] == 0 && buf[5] == 0 && buf[6] == 0 && buf[7] == 0)   // offset 0: a frame's first packet
+            packets.push_back(Packet{at, std::vector<uint8_t>(buf + 10, buf + n)});
+    }
+}
 
 double ms(Clock::duration d) {
     return std::chrono::duration<double, std::milli>(d).count();
@@ -88,6 +129,24 @@ int main(int argc, char** argv) {
     std::normal_distribution<double> gauss(0.0, 6000.0);
     for (auto& s : noise) s = static_cast<int16_t>(std::clamp(gauss(random), -32768.0, 32767.0));
 
+    // The network outputs: a 300-pixel DDP strip and a sACN universe.
+    int ddpPort = 0, sacnPort = 0;
+    const int ddpFd = localSocket(&ddpPort);
+    const int sacnFd = localSocket(&sacnPort);
+    if (ddpFd < 0 || sacnFd < 0) {
+        std::fprintf(stderr, "cannot open the receiving sockets on 127.0.0.1\n");
+        return 1;
+    }
+    lv::networkOutputLines[0].set("ddp 127.0.0.1:" + std::to_string(ddpPort) + " pixels=300");
+    lv::networkOutputLines[1].set("sacn 127.0.0.1:" + std::to_string(sacnPort) + " universe=1");
+    lv::networkOutputsChanged();
+    lv::levelSetTap.store(lv::net::offerLevels);
+    lv::net::startNetworkOutputs();
+    packets.reserve(100000);
+    std::atomic<bool> stopReceiving{false};
+    std::thread receiver(receive, ddpFd, &stopReceiving);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));   // the sender takes the outputs
+
     lv::prepareFourier(10);
     std::atomic<bool> stop{false};
     std::thread analysis(lv::analysisThread, &stop);
@@ -109,6 +168,26 @@ int main(int argc, char** argv) {
     analysis.join();
     output.join();
     lv::simSetWriteHook({});
+    stopReceiving = true;
+    receiver.join();
+
+    // The first strip frame after each block that differs from the one before.
+    std::vector<double> network;
+    size_t p = 0;
+    std::vector<uint8_t> shown;
+    for (size_t b = 0; b < handed.size(); ++b) {
+        const auto limit = b + 1 < handed.size() ? handed[b + 1] : Clock::time_point::max();
+        for (; p < packets.size() && packets[p].at < handed[b]; ++p) shown = packets[p].data;
+        for (; p < packets.size() && packets[p].at < limit; ++p) {
+            const bool differs = packets[p].data != shown;
+            shown = packets[p].data;
+            if (differs) {
+                network.push_back(ms(packets[p].at - handed[b]));
+                ++p;
+                break;
+            }
+        }
+    }
 
     // Walk the writes once, remembering each device's last report per group.
     std::vector<double> first, complete;
@@ -141,5 +220,9 @@ int main(int argc, char** argv) {
     std::printf("block complete -> HID reports, %d simulated level devices\n", devices);
     summary("first", first);
     summary("complete", complete);
+    std::printf("block complete -> first network packet (DDP, 300 pixels, beside a sACN output)\n");
+    summary("network", network);
+    close(ddpFd);
+    close(sacnFd);
     return 0;
 }

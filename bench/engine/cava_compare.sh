@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # CPU of the headless engine against cava on the same work, side by side.
-#   bench/engine/cava_compare.sh [BUILD_DIR] [SECONDS]
+#   bench/engine/cava_compare.sh [BUILD_DIR] [SECONDS] [net]
 # Starts a private PulseAudio daemon with a null sink and plays generated
 # music into it. Both programs capture the sink's monitor for SECONDS
 # (default 30): `lumivexor --headless --quiet` with its serial port open on a
@@ -8,6 +8,8 @@
 # cava with 18 bars at 42 frames a second, raw output to /dev/null. Prints the
 # CPU share of each (% of one core), the engine's per-thread ticks and the
 # ratio engine / cava. Installs cava and socat with apt-get when missing.
+# With "net" the engine also drives two network outputs, a DDP strip of 300
+# pixels and a sACN universe, each to a receiver on 127.0.0.1 (socat).
 # LV_PREFIX, if set, goes before the engine's command (e.g. "taskset -c 1");
 # LV_ENGINE_ARGS, if set, after its options (e.g. "--web 18080"); with
 # LV_WATCH set too, that many seconds after the start a client watches the
@@ -15,6 +17,7 @@
 set -euo pipefail
 build=${1:-build}
 seconds=${2:-30}
+net=${3:-}
 top=$(cd "$(dirname "$0")/../.." && pwd)
 case $build in /*) ;; *) build=$top/$build ;; esac
 engine=$build/app/lumivexor
@@ -49,6 +52,13 @@ session_track $!
 mkdir -p "$work/engine"
 cp "$top/Files/effect.sdu" "$work/engine/"
 printf '\xEF\xBB\xBF\r\nConnect = %s\r\nRSenabled = 1\r\nKnobR = 100\r\n' "$work/ttyLV" > "$work/engine/settings.ini"
+if [ "$net" = net ]; then
+  for port in 41448 41568; do
+    socat -u UDP-RECV:$port,bind=127.0.0.1 /dev/null &
+    session_track $!
+  done
+  printf 'Output1 = ddp 127.0.0.1:41448 pixels=300\r\nOutput2 = sacn 127.0.0.1:41568 universe=1\r\n' >> "$work/engine/settings.ini"
+fi
 (cd "$work/engine" && exec ${LV_PREFIX:-} "$engine" --headless --quiet --source lvsink.monitor ${LV_ENGINE_ARGS:-} > engine.log 2>&1) &
 epid=$!
 session_track $epid
@@ -101,10 +111,10 @@ threadTicks $epid > "$work/threads1"
 t1=$(date +%s.%N)
 
 hz=$(getconf CLK_TCK)
-awk -v e=$((e1 - e0)) -v c=$((c1 - c0)) -v hz="$hz" -v t0="$t0" -v t1="$t1" \
+awk -v net="${net:+, DDP 300 px + sACN}" -v e=$((e1 - e0)) -v c=$((c1 - c0)) -v hz="$hz" -v t0="$t0" -v t1="$t1" \
   'BEGIN { wall = t1 - t0; ec = 100 * e / hz / wall; cc = 100 * c / hz / wall;
            printf "side by side, music through a PulseAudio null sink, %.1f s\n", wall;
-           printf "lumivexor --headless --quiet, serial frames on a pty:  %.2f %% of one core\n", ec;
+           printf "lumivexor --headless --quiet, serial frames on a pty%s:  %.2f %% of one core\n", net, ec;
            printf "cava 18 bars, 42 frames/s, raw output:               %.2f %% of one core\n", cc;
            if (cc > 0) printf "ratio lumivexor / cava: %.2f\n", ec / cc; else print "ratio: cava used no CPU?" }'
 awk -v w=$((w1 - w0)) -v t0="$t0" -v t1="$t1" 'BEGIN { printf "lumivexor wake-ups: %.1f per second\n", w / (t1 - t0) }'

@@ -54,7 +54,12 @@ std::set<std::string> wantedKeys() {
         "mark_0", "mark_1", "skinmark", "skinmark_0", "skinmark_1", "skinmark_2", "mark_7", "mark_75", "mark_57",
         "mark_10", "mark_11", "mark_12",
         // requester, message and dialog titles, the channel word, notices
-        "mark_13", "mark_14", "mark_15", "mark_16", "mark_40", "mark_41", "mark_51", "mark_52"};
+        "mark_13", "mark_14", "mark_15", "mark_16", "mark_40", "mark_41", "mark_51", "mark_52",
+        // the "Network lights…" menu entry, its dialog and editor (ui/network_dialog.cpp)
+        "net_menu", "net_title", "net_edit_title", "net_kind", "net_host", "net_size", "net_mode", "net_universe",
+        "net_start", "net_count", "net_delay", "net_on", "net_on_short", "net_state", "net_pixels", "net_dimmers",
+        "net_mirror", "net_add", "net_change", "net_remove", "net_identify", "net_identify_tip"};
+
     // the control page in the browser and the window's entry for it
     const char* const pageKeys[] = {
         "web_title", "web_live", "web_music", "web_background", "web_effects", "web_no_input",

@@ -228,7 +228,11 @@ TEST_F(PackageTest, ControlNamesTheRunTimeDependencies) {
                                 // the control page in the browser
                                 "libwebsockets17", "libsodium23"})
         EXPECT_NE(depends.find(package), std::string::npos) << package << " not in: " << depends;
+#ifdef LV_HAVE_OLA
+    EXPECT_NE(depends.find("libola1"), std::string::npos) << "the OLA output's library, in: " << depends;
+#endif
     EXPECT_NE(field("Recommends").find("pavucontrol"), std::string::npos);
+    EXPECT_NE(field("Suggests").find("ola"), std::string::npos);
     // The udev rules are reloaded on install, and only when udevadm is there.
     const Result postinst = run("dpkg-deb -I " + deb + " postinst");
     EXPECT_EQ(postinst.status, 0);

@@ -104,8 +104,8 @@ TEST_F(Menu, EntriesAndIdsFromTheFiles) {
     const std::vector<int> ids = menuItemIds();
     const std::vector<int> head = {1, 2, 300, 301, 302, 6, 7, 210, 211, 212};
     EXPECT_EQ(std::vector<int>(ids.begin(), ids.begin() + 10), head);
-    EXPECT_EQ(std::vector<int>(ids.end() - 4, ids.end()), (std::vector<int>{600, 498, 499, 500}));
-    EXPECT_EQ(ids.size(), 10u + 30u + 4u);
+    EXPECT_EQ(std::vector<int>(ids.end() - 5, ids.end()), (std::vector<int>{600, 601, 498, 499, 500}));
+    EXPECT_EQ(ids.size(), 10u + 30u + 5u);
     EXPECT_EQ(languageItemEnd, 8);
     EXPECT_EQ(effectItemEnd.load(), 213);
 

@@ -1,0 +1,90 @@
+#include "network/levels_map.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "app/state.h"
+
+namespace lv::net {
+
+Levels clampLevels(const int32_t* levels) {
+    Levels out{};
+    for (int k = 0; k < 18; ++k) out[k] = static_cast<uint8_t>(std::clamp(levels[k], 0, 254));
+    return out;
+}
+
+namespace {
+
+// Run of position i on a stretch of n pixels cut into 18 runs, the first
+// n % 18 runs one pixel longer.
+int runOn(int i, int n) {
+    const int base = n / 18;
+    const int rem = n % 18;
+    const int longPart = rem * (base + 1);
+    if (i < longPart) return i / (base + 1);
+    if (base == 0) return -1;
+    return rem + (i - longPart) / base;
+}
+
+}  // namespace
+
+int runOfPixel(int p, int n, bool mirror) {
+    if (p < 0 || p >= n) return -1;
+    if (!mirror) return runOn(p, n);
+    const int left = n / 2;        // pixels 0 .. left-1, run 1 nearest the middle
+    const int right = n - left;    // pixels left .. n-1
+    if (p >= left) return runOn(p - left, right);
+    return runOn(left - 1 - p, left);
+}
+
+uint8_t scaled(int component, int level) {
+    return static_cast<uint8_t>((component * level + 127) / 254);
+}
+
+void pixelColours(const Levels& levels, int n, bool mirror, uint8_t* rgb) {
+    for (int p = 0; p < n; ++p) {
+        const int k = runOfPixel(p, n, mirror);
+        uint8_t* px = rgb + 3 * p;
+        if (k < 0) {
+            px[0] = px[1] = px[2] = 0;
+            continue;
+        }
+        px[0] = scaled(channelRed[k], levels[k]);
+        px[1] = scaled(channelGreen[k], levels[k]);
+        px[2] = scaled(channelBlue[k], levels[k]);
+    }
+}
+
+int universeSlots(const OutputSpec& s, const Levels& levels, int index, uint8_t* slots) {
+    std::memset(slots, 0, 512);
+    if (index < 0 || index >= universeCount(s)) return 0;
+    switch (s.mode) {
+    case OutputMode::dimmers:
+        for (int k = 0; k < 18; ++k) slots[s.start - 1 + k] = static_cast<uint8_t>((levels[k] * 255 + 127) / 254);
+        return s.start - 1 + 18;
+    case OutputMode::rgb:
+        for (int k = 0; k < 18; ++k) {
+            uint8_t* f = slots + s.start - 1 + 3 * k;
+            f[0] = scaled(channelRed[k], levels[k]);
+            f[1] = scaled(channelGreen[k], levels[k]);
+            f[2] = scaled(channelBlue[k], levels[k]);
+        }
+        return s.start - 1 + 54;
+    case OutputMode::pixels: {
+        const int first = index * pixelsPerUniverse;
+        const int count = std::min(pixelsPerUniverse, s.pixels - first);
+        for (int i = 0; i < count; ++i) {
+            const int p = first + i;
+            const int k = runOfPixel(p, s.pixels, s.mirror);
+            if (k < 0) continue;
+            slots[3 * i] = scaled(channelRed[k], levels[k]);
+            slots[3 * i + 1] = scaled(channelGreen[k], levels[k]);
+            slots[3 * i + 2] = scaled(channelBlue[k], levels[k]);
+        }
+        return 3 * count;
+    }
+    }
+    return 0;
+}
+
+}  // namespace lv::net

@@ -1,0 +1,40 @@
+// What a level set becomes on a network output: pixel colours of a strip,
+// or the slots of a DMX universe.
+//
+// The levels are the 18 curved levels the serial frame carries (0..254).
+// Pixels: the strip is cut into 18 runs of equal length (the remainder
+// spread over the first runs), run k lit in channel k's colour scaled by
+// level / 254; mirrored, the 18 runs go from the middle to both ends.
+// Dimmers: 18 slots from the start address, level x 255 / 254 rounded.
+// RGB: 18 fixtures of 3 slots from the start address, each in its channel's
+// colour scaled by its level. Pixels go 170 to a universe, from slot 1.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+#include "network/output_line.h"
+
+namespace lv::net {
+
+using Levels = std::array<uint8_t, 18>;
+
+// Levels as the serial frame sends them: each clamped to 0..254.
+Levels clampLevels(const int32_t* levels);
+
+// The run (0..17) of pixel p on a strip of n pixels; -1 for a pixel that
+// belongs to no run (never, once n >= 18 or mirrored halves >= 18).
+int runOfPixel(int p, int n, bool mirror);
+
+// One colour component scaled by a level: round(component x level / 254).
+uint8_t scaled(int component, int level);
+
+// The strip's colours, 3 bytes (R, G, B) a pixel, into rgb[0 .. 3n).
+void pixelColours(const Levels& levels, int n, bool mirror, uint8_t* rgb);
+
+// The slots of universe number `index` (0 = the spec's first universe) of
+// a sACN, Art-Net or OLA output, into slots[0..512). Returns how many slots
+// carry data (the rest are 0); 0 when the spec has no such universe.
+int universeSlots(const OutputSpec& spec, const Levels& levels, int index, uint8_t* slots);
+
+}  // namespace lv::net

@@ -1,0 +1,45 @@
+// Lights on the network: every level set the serial frame and the USB
+// devices get also goes to the network outputs (DDP, sACN, Art-Net, OLA),
+// each after its own delay.
+//
+// The engine reaches this through three calls: offerLevels from the output
+// thread, startNetworkOutputs once at start-up, and the status for the
+// interfaces. The outputs themselves are the lines in networkOutputLines
+// (app/state.h); whoever changes them bumps networkOutputsVersion and the
+// sender applies them within a moment.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace lv::net {
+
+// Called by the output thread for every level set it takes (the curved
+// levels the serial frame sends), and once with last = true (all dark) after
+// the shutdown switch-off. Only copies the set and wakes the sender: it never
+// blocks and never allocates. Does nothing while no output is configured.
+void offerLevels(const int32_t* levels, bool last);
+
+// Starts the sender thread (and its helpers) once; later calls do nothing.
+void startNetworkOutputs();
+
+// Wakes the sender to take changed lines at once (it looks at least once a
+// second anyway).
+void applyOutputsNow();
+
+// Each configured output as the interfaces show it.
+struct OutputStatus {
+    int slot = 0;           // 1..8 ("Output1".."Output8")
+    std::string line;       // the line as stored
+    std::string state;      // "sending", "off", "cannot resolve …", "unreachable: …", "olad not running", …
+    bool trouble = false;   // the state needs the user's attention
+};
+std::vector<OutputStatus> networkOutputStatus();
+
+// Lights the runs (pixels) or the fixtures (dimmers, rgb) of output `slot`
+// (1..8) one after another, a second each, in place of the music; 0 stops.
+// Used by the window's "identify" button.
+void identifyOutput(int slot);
+
+}  // namespace lv::net

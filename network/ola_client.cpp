@@ -1,0 +1,93 @@
+// olad through libola's streaming client (sending) and its full client
+// (listing the universes for --find-lights).
+#include <ola/DmxBuffer.h>
+#include <ola/Logging.h>
+#include <ola/client/ClientWrapper.h>
+#include <ola/client/OlaClient.h>
+#include <ola/client/StreamingClient.h>
+#include <ola/io/SelectServer.h>
+
+#include <memory>
+#include <mutex>
+
+#include "network/ola_link.h"
+
+namespace lv::net {
+
+namespace {
+
+std::mutex clientLock;   // one caller at a time: the OLA worker, or --find-lights
+// Never destroyed: the worker may be sending while the process exits.
+std::unique_ptr<ola::client::StreamingClient>& client = *new std::unique_ptr<ola::client::StreamingClient>;
+ola::DmxBuffer& buffer = *new ola::DmxBuffer;
+
+void quietLibrary() {
+    static std::once_flag once;
+    std::call_once(once, [] { ola::InitLogging(ola::OLA_LOG_NONE, ola::OLA_LOG_STDERR); });
+}
+
+bool connectOla(std::string* why) {
+    quietLibrary();
+    std::lock_guard<std::mutex> g(clientLock);
+    ola::client::StreamingClient::Options options;
+    options.auto_start = false;   // olad is the user's to start; we never spawn it
+    auto c = std::make_unique<ola::client::StreamingClient>(options);
+    if (!c->Setup()) {
+        *why = olaStartHint;
+        return false;
+    }
+    client = std::move(c);
+    return true;
+}
+
+bool sendOla(unsigned universe, const uint8_t* slots, int count) {
+    std::lock_guard<std::mutex> g(clientLock);
+    if (!client) return false;
+    buffer.Set(slots, static_cast<unsigned>(count));
+    if (client->SendDmx(universe, buffer)) return true;
+    client.reset();
+    return false;
+}
+
+void disconnectOla() {
+    std::lock_guard<std::mutex> g(clientLock);
+    client.reset();
+}
+
+bool listOla(std::vector<OlaUniverse>* out, std::string* why) {
+    quietLibrary();
+    ola::client::OlaClientWrapper wrapper(false);
+    if (!wrapper.Setup()) {
+        *why = std::string("olad is not running: ") + olaStartHint;
+        return false;
+    }
+    bool ok = false;
+    std::string error;
+    auto done = [&](const ola::client::Result& result, const std::vector<ola::client::OlaUniverse>& universes) {
+        ok = result.Success();
+        if (!ok) error = result.Error();
+        for (const auto& u : universes) out->push_back(OlaUniverse{u.Id(), u.Name()});
+        wrapper.GetSelectServer()->Terminate();
+    };
+    struct Call {
+        decltype(done)* f;
+        void operator()(const ola::client::Result& r, const std::vector<ola::client::OlaUniverse>& u) { (*f)(r, u); }
+    };
+    Call call{&done};
+    wrapper.GetClient()->FetchUniverseList(
+        ola::NewSingleCallback(&call, &Call::operator()));
+    wrapper.GetSelectServer()->RegisterSingleTimeout(3000, ola::NewSingleCallback(wrapper.GetSelectServer(),
+                                                                                  &ola::io::SelectServer::Terminate));
+    wrapper.GetSelectServer()->Run();
+    if (!ok) *why = error.empty() ? "olad did not answer within 3 s" : "olad: " + error;
+    return ok;
+}
+
+}  // namespace
+
+const OlaBackend& olaBackend() {
+    static const OlaBackend table{true, connectOla, sendOla, disconnectOla, listOla};
+    return table;
+}
+
+}  // namespace lv::net

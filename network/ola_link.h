@@ -1,0 +1,36 @@
+// The way to olad (the Open Lighting Architecture daemon on this computer):
+// a small function table, one file per back end (ola_client.cpp through
+// libola's streaming client; ola_none.cpp where the build has no libola).
+// Every call may block for a moment: only the OLA worker thread and
+// --find-lights call them, never an engine thread.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace lv::net {
+
+struct OlaUniverse {
+    unsigned id = 0;
+    std::string name;
+};
+
+struct OlaBackend {
+    bool available;   // false: built without libola
+    // Connects to olad (never starts it). False with the reason.
+    bool (*connect)(std::string* why);
+    // Sends slots to a universe; false when the connection is gone.
+    bool (*send)(unsigned universe, const uint8_t* slots, int count);
+    void (*disconnect)();
+    // The universes olad knows; false with the reason.
+    bool (*listUniverses)(std::vector<OlaUniverse>* out, std::string* why);
+};
+
+const OlaBackend& olaBackend();
+
+// What a user without a running olad is told.
+constexpr const char* olaStartHint =
+    "start it with 'sudo systemctl start olad' (or run 'olad' as yourself)";
+
+}  // namespace lv::net

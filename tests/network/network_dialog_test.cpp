@@ -1,0 +1,158 @@
+// "Network lights…" on the offscreen platform: the rows, add through the
+// editor, identify lighting one run after another on a real socket, remove;
+// every change in use at once and saved.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTableWidget>
+#include <QTimer>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <set>
+
+#include "app/app_folder.h"
+#include "app/state.h"
+#include "network/network.h"
+#include "tests/network/udp_receiver.h"
+#include "ui/network_dialog.h"
+#include "ui/popup_menu.h"
+
+namespace lv {
+namespace {
+
+using namespace std::chrono_literals;
+using net::test::UdpReceiver;
+
+bool pumpUntil(const std::function<bool()>& done, std::chrono::milliseconds limit = 20s) {
+    const auto end = std::chrono::steady_clock::now() + limit;
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > end) return false;
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
+        std::this_thread::sleep_for(5ms);
+    }
+    return true;
+}
+
+std::string readAll(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+template <class T>
+T* child(QWidget* w, int index = 0) {
+    const auto all = w->findChildren<T*>();
+    return index < all.size() ? all[index] : nullptr;
+}
+
+QPushButton* button(QWidget* w, const QString& text) {
+    for (auto* b : w->findChildren<QPushButton*>())
+        if (b->text() == text) return b;
+    return nullptr;
+}
+
+// The run lit alone in a 36-pixel DDP frame (two pixels a run), or -1.
+int litRun(const std::vector<uint8_t>& packet) {
+    int run = -1;
+    for (int p = 0; p < 36; ++p) {
+        const uint8_t* c = packet.data() + 10 + 3 * p;
+        if (c[0] || c[1] || c[2]) {
+            if (run >= 0 && run != p / 2) return -1;
+            run = p / 2;
+        }
+    }
+    return run;
+}
+
+TEST(NetworkDialog, RowsAddIdentifyRemoveAndSave) {
+    resetState();
+    languageName.set("English");
+    setAppFolder(LV_SOURCE_DIR);
+    char tmpl[] = "/tmp/lv-netdialog-XXXXXX";
+    const std::string dir = mkdtemp(tmpl);
+    networkSettingsFile = dir + "/settings.ini";
+    net::startNetworkOutputs();
+    UdpReceiver strip;
+    const std::string first = "ddp 127.0.0.1:" + std::to_string(strip.port()) + " pixels=36";
+    networkOutputLines[0].set(first);
+    networkOutputsChanged();
+
+    openNetworkDialog();
+    QWidget* w = networkDialogWindow();
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->windowTitle(), "Network lights");
+    auto* table = child<QTableWidget>(w);
+    ASSERT_NE(table, nullptr);
+    ASSERT_EQ(table->rowCount(), 1);
+    EXPECT_EQ(table->item(0, 0)->text(), "DDP");
+    EXPECT_EQ(table->item(0, 1)->text(), QString("127.0.0.1:%1").arg(strip.port()));
+    EXPECT_EQ(table->item(0, 2)->text(), "36 px");
+    EXPECT_TRUE(pumpUntil([&] { return table->item(0, 6)->text() == "sending"; }));
+
+    // Add: sACN to a node, universe 3, rgb from slot 10.
+    QTimer::singleShot(0, [] {
+        auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(d, nullptr);
+        child<QComboBox>(d, 0)->setCurrentIndex(1);   // kind: sACN
+        child<QLineEdit>(d)->setText("127.0.0.1:5999");
+        child<QComboBox>(d, 1)->setCurrentIndex(2);   // layout: rgb
+        child<QSpinBox>(d, 0)->setValue(3);           // universe
+        child<QSpinBox>(d, 1)->setValue(10);          // first slot
+        d->grab().save(QString::fromStdString(std::string(LV_BINARY_DIR) + "/network_editor.png"));
+        auto* ok = child<QDialogButtonBox>(d)->button(QDialogButtonBox::Ok);
+        ASSERT_TRUE(ok->isEnabled());
+        ok->click();
+    });
+    button(w, "Add…")->click();
+    EXPECT_EQ(networkOutputLines[1].get(), "sacn 127.0.0.1:5999 universe=3 mode=rgb start=10");
+    ASSERT_EQ(table->rowCount(), 2);
+    EXPECT_EQ(table->item(1, 2)->text(), "U3");
+    EXPECT_NE(readAll(networkSettingsFile).find("\r\nOutput2 = sacn 127.0.0.1:5999 universe=3 mode=rgb start=10\r\n"),
+              std::string::npos);
+
+    // An impossible entry keeps OK off and says why.
+    QTimer::singleShot(0, [] {
+        auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(d, nullptr);
+        child<QComboBox>(d, 0)->setCurrentIndex(2);   // Art-Net without an address
+        child<QLineEdit>(d)->setText("");
+        EXPECT_FALSE(child<QDialogButtonBox>(d)->button(QDialogButtonBox::Ok)->isEnabled());
+        d->reject();
+    });
+    button(w, "Add…")->click();
+    EXPECT_EQ(networkOutputLines[2].get(), "");
+
+    // Identify: the strip's runs light one at a time, a second each.
+    table->selectRow(0);
+    auto* identify = button(w, "Identify");
+    ASSERT_TRUE(identify->isEnabled());
+    identify->click();
+    std::set<int> runs;
+    EXPECT_TRUE(pumpUntil([&] {
+        runs.clear();
+        for (const auto& d : strip.all())
+            if (int r = litRun(d.bytes); r >= 0) runs.insert(r);
+        return runs.count(0) && runs.count(1) && runs.count(2);
+    })) << runs.size();
+    identify->click();
+
+    // Remove.
+    table->selectRow(1);
+    button(w, "Remove")->click();
+    EXPECT_EQ(networkOutputLines[1].get(), "");
+    EXPECT_EQ(table->rowCount(), 1);
+    EXPECT_EQ(readAll(networkSettingsFile).find("Output2"), std::string::npos);
+
+    w->grab().save(QString::fromStdString(std::string(LV_BINARY_DIR) + "/network_dialog.png"));
+    w->close();
+    std::filesystem::remove_all(dir);
+}
+
+}  // namespace
+}  // namespace lv
