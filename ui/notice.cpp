@@ -55,15 +55,16 @@ Ticker& ticker() {
 // Copies between the area and a strip whose top-left lies at (x, y) in it;
 // what lies outside the area reads as black and is not written.
 void copyStrip(const QImage& from, int fromX, int fromY, QImage& to, int toX, int toY, int w, int h) {
+    // Clip the columns once: both pictures' edges bound the run.
+    const int skip = std::max({0, -fromX, -toX});
+    const int end = std::min({w, from.width() - fromX, to.width() - toX});
+    if (end <= skip) return;
     for (int row = 0; row < h; ++row) {
         const int sy = fromY + row, dy = toY + row;
         if (sy < 0 || sy >= from.height() || dy < 0 || dy >= to.height()) continue;
-        const auto* src = reinterpret_cast<const QRgb*>(from.constScanLine(sy));
-        auto* dst = reinterpret_cast<QRgb*>(to.scanLine(dy));
-        for (int col = 0; col < w; ++col) {
-            const int sx = fromX + col, dx = toX + col;
-            if (sx >= 0 && sx < from.width() && dx >= 0 && dx < to.width()) dst[dx] = src[sx];
-        }
+        const auto* src = reinterpret_cast<const QRgb*>(from.constScanLine(sy)) + fromX;
+        auto* dst = reinterpret_cast<QRgb*>(to.scanLine(dy)) + toX;
+        std::copy(src + skip, src + end, dst + skip);
     }
 }
 
