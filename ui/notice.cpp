@@ -40,6 +40,7 @@ struct Ticker {
     QPointer<QTimer> timer;
     bool running = false;    // started and not stopped
     bool stepping = false;   // the first wait is over
+    bool textShown = false;  // the last frame drawn had some of the text in it
     NoticeJob job;
     QImage background;       // the area under the strip when stepping began
     QImage frame;
@@ -82,23 +83,29 @@ void beginStepping(Ticker& t) {
         copyStrip(t.area, job.x, job.y, t.background, 0, 0, job.width, job.textHeight);
     }
     t.x = firstNoticeX(job.width);
+    t.textShown = false;   // the area is the background now
     t.timer->start(job.stepInterval);
 }
 
 // One step: the frame goes into the area and only the strip it covers is
-// repainted. While paused nothing is drawn, but the text moves on.
+// repainted. A frame without any of the text (an empty text, the gap
+// between two passes) after one like it is the background again: nothing
+// is drawn or repainted for it. While paused nothing is drawn, but the text
+// moves on.
 void step() {
     Ticker& t = ticker();
     if (!t.running) return;
     if (!t.stepping) beginStepping(t);
     const NoticeJob& job = t.job;
     if (noticeParams.pause.load() == 0) {
-        if (!t.frame.isNull()) {
+        const bool inView = !job.text.isNull() && t.x < job.width && t.x + job.text.width() > 0;
+        if (!t.frame.isNull() && (inView || t.textShown)) {
             composeNoticeFrame(t.frame, t.background, job.text, t.x);
             copyStrip(t.frame, 0, 0, t.area, job.x, job.y, job.width, job.textHeight);
             if (QWidget* area = gadget(noticeArea)) area->update(job.x, job.y, job.width, job.textHeight);
-            if (noticeFrameShown) noticeFrameShown();
+            t.textShown = inView;
         }
+        if (!t.frame.isNull() && noticeFrameShown) noticeFrameShown();
         for (int i = 0; i < job.stepPixels; ++i) t.x = nextNoticeX(t.x, job.width, job.textWidth);
     }
 }

@@ -89,8 +89,8 @@ QImage renderNoticeText(const QString& text, const QFont& font, QRgb colour);
 // first). Without an application object nothing steps and the area stays
 // as it is.
 void startNotice();
-// Called on the main thread after each frame of the ticker reached the
-// area (the window shows its level display with it); none by default.
+// Called on the main thread after each step of the ticker, drawn or not
+// (the window shows its level display with it); none by default.
 extern void (*noticeFrameShown)();
 // Stops the ticker at once: after it returns no frame of that run reaches
 // the area. Does nothing when none runs.

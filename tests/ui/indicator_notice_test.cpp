@@ -420,7 +420,8 @@ TEST_F(Notice, ScrollsIntoTheArea) {
 
 // The window repaints only what changed: a level set that shows what is
 // shown already repaints nothing (silence), and a step of the ticker
-// repaints its strip, never the whole area.
+// repaints its strip, never the whole area, and nothing while no text is
+// in view.
 TEST_F(Notice, RepaintsOnlyWhatChanged) {
     panel->show();
     struct Recorder : QObject {
@@ -459,6 +460,20 @@ TEST_F(Notice, RepaintsOnlyWhatChanged) {
     stopNotice();
     const QRect strip(2, 1, 150, QFontMetrics(noticeParams.font).height());
     for (const QRect& r : area.rects) EXPECT_TRUE(strip.contains(r)) << r.x() << "," << r.y() << " " << r.width() << "x" << r.height();
+
+    // Nothing in view: the steps go on and repaint nothing.
+    static int steps;
+    steps = 0;
+    noticeFrameShown = [] { ++steps; };
+    noticeParams.text.clear();
+    QApplication::processEvents();   // the last frame above
+    area.rects.clear();
+    startNotice();
+    EXPECT_TRUE(waitFor([] { return steps > 20; }));
+    stopNotice();
+    noticeFrameShown = nullptr;
+    QApplication::processEvents();
+    EXPECT_TRUE(area.rects.empty()) << "an empty notice repaints nothing, yet " << area.rects.size();
     gadget(indicatorGadget)->removeEventFilter(&display);
     gadget(noticeArea)->removeEventFilter(&area);
 }
