@@ -1,6 +1,7 @@
 #include "ui/indicator.h"
 
 #include <algorithm>
+#include <array>
 
 #include "app/rounding.h"
 #include "ui/picture_gadget.h"
@@ -81,16 +82,43 @@ void createIndicatorGadget(QWidget* parent) {
     if (QWidget* notice = gadget(99)) notice->raise();
 }
 
+namespace {
+
+// What the display shows now; a set that would draw the same is not drawn
+// again (silence, a held effect step), so nothing is repainted for it.
+struct ShownInputs {
+    std::array<int32_t, channelCount> levels{};
+    int mode = -1, backgroundOn = -1, effectsOn = -1, onOffPresent = -1, threshold = -1;
+    qint64 backKey = -1;
+    bool operator==(const ShownInputs&) const = default;
+};
+
+}  // namespace
+
 void refreshIndicator(const int32_t* levels) {
     // The one working picture. The gadget and picture 220 share it; both let
     // go of it before drawing so that drawing never makes a copy.
     static QImage picture;
+    static ShownInputs shown;
     PictureGadget* display = pictureGadget(indicatorGadget);
+
+    ShownInputs now;
+    std::copy(levels, levels + channelCount, now.levels.begin());
+    now.mode = currentMode.load();
+    now.backgroundOn = backgroundActive.load();
+    now.effectsOn = effectsActive.load();
+    now.onOffPresent = onOffDevicePresent.load();
+    now.threshold = onOffThreshold.load();
+    now.backKey = image(indicatorBackground(now.mode, now.backgroundOn, now.effectsOn)).cacheKey();
+    const bool same = now == shown && !picture.isNull() && image(indicatorPicture).cacheKey() == picture.cacheKey() &&
+                      (!display || display->picture().cacheKey() == picture.cacheKey());
+    if (same) return;
+    shown = now;
+
     if (display) display->clearPicture();
     setImage(indicatorPicture, QImage());
 
-    drawIndicator(picture, levels, currentMode.load(), backgroundActive.load(), effectsActive.load(),
-                  onOffDevicePresent.load(), onOffThreshold.load());
+    drawIndicator(picture, levels, now.mode, now.backgroundOn, now.effectsOn, now.onOffPresent, now.threshold);
     std::copy(levels, levels + channelCount, indicatorLevels.begin());
 
     setImage(indicatorPicture, picture);

@@ -49,7 +49,9 @@ void createIndicatorGadget(QWidget* parent);
 // (currentMode, backgroundActive, effectsActive, onOffDevicePresent,
 // onOffThreshold), registers it as picture 220, shows it in gadget 13, keeps
 // the levels in indicatorLevels and, while appRunning is 1, redraws the tray
-// icon. Reuses one picture: nothing is allocated per call.
+// icon. Reuses one picture: nothing is allocated per call. A call that
+// would show exactly what is shown (same levels and state, same bar
+// picture) draws and repaints nothing.
 void refreshIndicator(const int32_t* levels);
 
 }  // namespace lv

@@ -1,22 +1,15 @@
 #include "ui/notice.h"
 
-#include <sys/eventfd.h>
-
 #include <QCoreApplication>
 #include <QFontMetrics>
 #include <QLabel>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QPointer>
-#include <QSocketNotifier>
 #include <QTimer>
 #include <algorithm>
-#include <chrono>
-#include <mutex>
-#include <system_error>
-#include <thread>
+#include <cstdint>
 
-#include "app/state.h"
-#include "app/wake.h"
 #include "ui/registry.h"
 
 namespace lv {
@@ -25,8 +18,8 @@ NoticeParams noticeParams;
 
 namespace {
 
-// What one ticker thread works with: its own copy of the record and the text
-// already drawn (fonts stay on the main thread).
+// What the running ticker works with: its own copy of the record and the
+// text already drawn.
 struct NoticeJob {
     QImage text;
     int textWidth = 0;
@@ -39,81 +32,81 @@ struct NoticeJob {
     int stepPixels = 1;
 };
 
-// Shared by the main thread and the ticker. Made once and never destroyed:
-// a ticker may still be running while the process ends.
+// The ticker's state, main thread only. One timer serves the first wait
+// and then every step, so the window wakes once per frame and for nothing
+// else.
 struct Ticker {
-    std::mutex lock;                       // guards area
     QImage area{noticeAreaWidth, noticeAreaHeight, QImage::Format_RGB32};
-    std::atomic<int> stop{0};              // 1 = the running thread is to end
-    std::thread thread;                    // main thread only
-    int repaintFd = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);   // a frame is ready
-    bool postRoutine = false;
+    QPointer<QTimer> timer;
+    bool running = false;    // started and not stopped
+    bool stepping = false;   // the first wait is over
+    bool textShown = false;  // the last frame drawn had some of the text in it
+    NoticeJob job;
+    QImage background;       // the area under the strip when stepping began
+    QImage frame;
+    int x = 0;
     Ticker() { area.fill(0xff000000u); }
 };
 
 Ticker& ticker() {
-    static Ticker* t = new Ticker;
+    static Ticker* t = new Ticker;   // never destroyed: it outlives the application object
     return *t;
-}
-
-// Sleeps ms unless a stop is asked first; false when it was asked.
-bool restUnlessStopped(std::atomic<int>& stop, int ms) {
-    using clock = std::chrono::steady_clock;
-    const auto end = clock::now() + std::chrono::milliseconds(ms);
-    while (stop.load() == 0) {
-        const auto left = std::chrono::ceil<std::chrono::milliseconds>(end - clock::now()).count();
-        if (left <= 0) return true;
-        sleepWhileEquals(stop, 0, static_cast<int>(left));
-    }
-    return false;
 }
 
 // Copies between the area and a strip whose top-left lies at (x, y) in it;
 // what lies outside the area reads as black and is not written.
 void copyStrip(const QImage& from, int fromX, int fromY, QImage& to, int toX, int toY, int w, int h) {
+    // Clip the columns once: both pictures' edges bound the run.
+    const int skip = std::max({0, -fromX, -toX});
+    const int end = std::min({w, from.width() - fromX, to.width() - toX});
+    if (end <= skip) return;
     for (int row = 0; row < h; ++row) {
         const int sy = fromY + row, dy = toY + row;
         if (sy < 0 || sy >= from.height() || dy < 0 || dy >= to.height()) continue;
-        const auto* src = reinterpret_cast<const QRgb*>(from.constScanLine(sy));
-        auto* dst = reinterpret_cast<QRgb*>(to.scanLine(dy));
-        for (int col = 0; col < w; ++col) {
-            const int sx = fromX + col, dx = toX + col;
-            if (sx >= 0 && sx < from.width() && dx >= 0 && dx < to.width()) dst[dx] = src[sx];
-        }
+        const auto* src = reinterpret_cast<const QRgb*>(from.constScanLine(sy)) + fromX;
+        auto* dst = reinterpret_cast<QRgb*>(to.scanLine(dy)) + toX;
+        std::copy(src + skip, src + end, dst + skip);
     }
 }
 
-void noticeThread(NoticeJob job) {
-    nameThisThread("NoticeThread");
-    Ticker& t = ticker();
-    if (!restUnlessStopped(t.stop, static_cast<int>(std::max<uint32_t>(job.initialDelay, 500)))) return;
-
-    // The area as it is now (the caller has repainted it meanwhile) is the
-    // background for this thread's whole life.
-    QImage background, frame;
+// The area as it is when the first wait ends (the caller has repainted it
+// meanwhile) is the background for the whole run.
+void beginStepping(Ticker& t) {
+    t.stepping = true;
+    const NoticeJob& job = t.job;
+    t.background = QImage();
+    t.frame = QImage();
     if (job.width > 0 && job.textHeight > 0) {
-        background = QImage(job.width, job.textHeight, QImage::Format_RGB32);
-        frame = QImage(job.width, job.textHeight, QImage::Format_RGB32);
-        background.fill(0xff000000u);
-        std::lock_guard<std::mutex> g(t.lock);
-        copyStrip(t.area, job.x, job.y, background, 0, 0, job.width, job.textHeight);
+        t.background = QImage(job.width, job.textHeight, QImage::Format_RGB32);
+        t.frame = QImage(job.width, job.textHeight, QImage::Format_RGB32);
+        t.background.fill(0xff000000u);
+        copyStrip(t.area, job.x, job.y, t.background, 0, 0, job.width, job.textHeight);
     }
+    t.x = firstNoticeX(job.width);
+    t.textShown = false;   // the area is the background now
+    t.timer->start(job.stepInterval);
+}
 
-    int x = firstNoticeX(job.width);
-    for (;;) {
-        if (noticeParams.pause.load() == 0) {
-            if (!frame.isNull()) {
-                composeNoticeFrame(frame, background, job.text, x);
-                {
-                    std::lock_guard<std::mutex> g(t.lock);
-                    if (t.stop.load()) break;
-                    copyStrip(frame, 0, 0, t.area, job.x, job.y, job.width, job.textHeight);
-                }
-                eventfd_write(t.repaintFd, 1);
-            }
-            for (int i = 0; i < job.stepPixels; ++i) x = nextNoticeX(x, job.width, job.textWidth);
+// One step: the frame goes into the area and only the strip it covers is
+// repainted. A frame without any of the text (an empty text, the gap
+// between two passes) after one like it is the background again: nothing
+// is drawn or repainted for it. While paused nothing is drawn, but the text
+// moves on.
+void step() {
+    Ticker& t = ticker();
+    if (!t.running) return;
+    if (!t.stepping) beginStepping(t);
+    const NoticeJob& job = t.job;
+    if (noticeParams.pause.load() == 0) {
+        const bool inView = !job.text.isNull() && t.x < job.width && t.x + job.text.width() > 0;
+        if (!t.frame.isNull() && (inView || t.textShown)) {
+            composeNoticeFrame(t.frame, t.background, job.text, t.x);
+            copyStrip(t.frame, 0, 0, t.area, job.x, job.y, job.width, job.textHeight);
+            if (QWidget* area = gadget(noticeArea)) area->update(job.x, job.y, job.width, job.textHeight);
+            t.textShown = inView;
         }
-        if (!restUnlessStopped(t.stop, job.stepInterval)) break;
+        if (!t.frame.isNull() && noticeFrameShown) noticeFrameShown();
+        for (int i = 0; i < job.stepPixels; ++i) t.x = nextNoticeX(t.x, job.width, job.textWidth);
     }
 }
 
@@ -127,10 +120,9 @@ public:
     }
 
 protected:
-    void paintEvent(QPaintEvent*) override {
+    void paintEvent(QPaintEvent* event) override {
         QPainter p(this);
-        std::lock_guard<std::mutex> g(ticker().lock);
-        p.drawImage(0, 0, ticker().area);
+        p.drawImage(event->rect(), ticker().area, event->rect());
     }
 };
 
@@ -209,12 +201,14 @@ void (*noticeFrameShown)() = nullptr;
 void startNotice() {
     stopNotice();
     Ticker& t = ticker();
-    if (!t.postRoutine) {
-        qAddPostRoutine(stopNotice);   // no ticker outlives the application object
-        t.postRoutine = true;
+    if (!QCoreApplication::instance()) return;   // no event loop: nothing can step
+    if (!t.timer) {
+        t.timer = new QTimer(qApp);
+        t.timer->setTimerType(Qt::PreciseTimer);   // the pace is the timer's: no slack
+        QObject::connect(t.timer, &QTimer::timeout, t.timer, step);
     }
     const QFontMetrics metrics(noticeParams.font);
-    NoticeJob job;
+    NoticeJob& job = t.job;
     job.text = renderNoticeText(noticeParams.text, noticeParams.font, noticeParams.colour);
     job.textWidth = metrics.horizontalAdvance(noticeParams.text);
     job.textHeight = metrics.height();
@@ -224,37 +218,23 @@ void startNotice() {
     job.initialDelay = noticeParams.initialDelay;
     job.stepInterval = std::max(1, noticeParams.stepInterval);
     job.stepPixels = std::max(1, noticeParams.stepPixels);
-    t.stop.store(0);
-    try {
-        t.thread = std::thread(noticeThread, std::move(job));
-    } catch (const std::system_error&) {
-        // No ticker this time; the area keeps what it shows.
-    }
+    t.running = true;
+    t.stepping = false;
+    t.timer->start(static_cast<int>(std::min<uint32_t>(std::max<uint32_t>(job.initialDelay, 500), INT32_MAX)));
 }
 
 void stopNotice() {
     Ticker& t = ticker();
-    if (!t.thread.joinable()) return;
-    t.stop.store(1);
-    wakeSleepers(t.stop);
-    t.thread.join();
+    t.running = false;
+    t.stepping = false;
+    if (t.timer) t.timer->stop();
 }
 
-bool noticeRunning() { return ticker().thread.joinable(); }
+bool noticeRunning() { return ticker().running; }
 
 void createNoticeGadgets(QWidget* parent) {
     auto* area = new NoticeAreaWidget(parent);
     registerGadget(noticeArea, area);
-    // A ready frame wakes the main thread once, however many have come.
-    if (ticker().repaintFd >= 0) {
-        auto* ready = new QSocketNotifier(ticker().repaintFd, QSocketNotifier::Read, area);
-        QObject::connect(ready, &QSocketNotifier::activated, area, [area] {
-            eventfd_t frames;
-            eventfd_read(ticker().repaintFd, &frames);
-            area->update();
-            if (noticeFrameShown) noticeFrameShown();
-        });
-    }
 
     auto* text = new QLabel(area);
     text->setGeometry(0, 0, 195, noticeAreaHeight);   // 5 pixels wider than the area: clipped
@@ -274,15 +254,11 @@ void createNoticeGadgets(QWidget* parent) {
 }
 
 void repaintNoticeArea(bool erase) {
-    if (erase) {
-        std::lock_guard<std::mutex> g(ticker().lock);
-        ticker().area.fill(0xff000000u);
-    }
+    if (erase) ticker().area.fill(0xff000000u);
     if (QWidget* area = gadget(noticeArea)) area->update();
 }
 
 QImage noticeAreaPixels() {
-    std::lock_guard<std::mutex> g(ticker().lock);
     return ticker().area.copy();
 }
 

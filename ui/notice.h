@@ -3,15 +3,14 @@
 // or effect name) from right to left, its ends fading into the background,
 // and text gadget 91 over it, which shows a name still for a few seconds.
 //
-// The ticker runs in its own thread, NoticeThread, driven by noticeParams:
-// it waits, then steps the text one pixel at a time, composing each frame
-// from a snapshot of the area and the text, and stores the frame into the
-// area's pixels; the main thread only paints those pixels. There is at most
-// one thread. Callers stop it (stopNotice), change the record, repaint the
-// area and start a new one (startNotice).
+// The ticker runs on the main thread from one timer, driven by noticeParams:
+// it waits, then steps the text, composing each frame from a snapshot of the
+// area and the text into the area's pixels and repainting only the strip it
+// covers. There is at most one ticker. Callers stop it (stopNotice), change
+// the record, repaint the area and start a new one (startNotice).
 //
-// Everything here is called on the main thread, except that the ticker
-// thread reads noticeParams.pause while it runs.
+// Everything here is called on the main thread; noticeParams.pause may be
+// set from anywhere.
 #pragma once
 
 #include <QFont>
@@ -49,7 +48,7 @@ struct NoticeParams {
     QRgb colour = noDeviceColour;
     uint8_t alpha = 210;          // kept; the area is never made translucent
     uint32_t initialDelay = 0;    // ms before the first step; below 500 acts as 500
-    std::atomic<uint8_t> pause{0};   // while not 0 nothing is drawn; the thread goes on
+    std::atomic<uint8_t> pause{0};   // while not 0 nothing is drawn; the text moves on
     int stepInterval = 20;        // ms between steps (at least 1)
     int stepPixels = 1;           // pixels the text moves per step (at least 1)
 };
@@ -86,15 +85,15 @@ void composeNoticeFrame(QImage& frame, const QImage& background, const QImage& t
 QImage renderNoticeText(const QString& text, const QFont& font, QRgb colour);
 
 // ---- the ticker -------------------------------------------------------------------
-// Starts a NoticeThread with a copy of noticeParams (a running one is
-// stopped first). A thread that cannot be started leaves the area as it is.
+// Starts the ticker with a copy of noticeParams (a running one is stopped
+// first). Without an application object nothing steps and the area stays
+// as it is.
 void startNotice();
-// Called on the main thread after each frame of the ticker reached the
-// area (the window shows its level display with it); none by default.
+// Called on the main thread after each step of the ticker, drawn or not
+// (the window shows its level display with it); none by default.
 extern void (*noticeFrameShown)();
-// Asks the running thread to end and waits until it has; it checks between
-// steps and during its waits, so this returns promptly. After it returns no
-// frame of that thread reaches the area. Does nothing when none runs.
+// Stops the ticker at once: after it returns no frame of that run reaches
+// the area. Does nothing when none runs.
 void stopNotice();
 bool noticeRunning();
 

@@ -2,7 +2,9 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QFontMetrics>
 #include <QLabel>
+#include <QPaintEvent>
 #include <QPointer>
 #include <QSystemTrayIcon>
 #include <QWidget>
@@ -11,6 +13,7 @@
 #include <memory>
 #include <set>
 #include <thread>
+#include <vector>
 
 #include "app/state.h"
 #include "ui/indicator.h"
@@ -415,6 +418,66 @@ TEST_F(Notice, ScrollsIntoTheArea) {
     EXPECT_EQ(gadget(noticeArea)->grab().toImage().convertToFormat(QImage::Format_RGB32), noticeAreaPixels());
 }
 
+// The window repaints only what changed: a level set that shows what is
+// shown already repaints nothing (silence), and a step of the ticker
+// repaints its strip, never the whole area, and nothing while no text is
+// in view.
+TEST_F(Notice, RepaintsOnlyWhatChanged) {
+    panel->show();
+    struct Recorder : QObject {
+        std::vector<QRect> rects;
+        bool eventFilter(QObject*, QEvent* e) override {
+            if (e->type() == QEvent::Paint) rects.push_back(static_cast<QPaintEvent*>(e)->rect());
+            return false;
+        }
+    } display, area;
+    gadget(indicatorGadget)->installEventFilter(&display);
+    gadget(noticeArea)->installEventFilter(&area);
+    const ChannelLevels quiet = levelsOf(0, 40);
+    refreshIndicator(quiet.data());
+    ASSERT_TRUE(waitFor([&] { return !display.rects.empty(); }));
+    QApplication::processEvents();
+    display.rects.clear();
+
+    for (int i = 0; i < 5; ++i) refreshIndicator(quiet.data());
+    QApplication::processEvents();
+    EXPECT_TRUE(display.rects.empty()) << "the same levels again repaint nothing";
+    const ChannelLevels louder = levelsOf(0, 200);
+    refreshIndicator(louder.data());
+    EXPECT_TRUE(waitFor([&] { return !display.rects.empty(); })) << "new levels are shown";
+    currentMode = 2;   // the same levels over another bar picture
+    display.rects.clear();
+    refreshIndicator(louder.data());
+    EXPECT_TRUE(waitFor([&] { return !display.rects.empty(); })) << "a new bar picture is shown";
+
+    QApplication::processEvents();
+    area.rects.clear();   // the display's last row lies under the area
+    noticeParams.x = 2;
+    noticeParams.y = 1;
+    noticeParams.width = 150;
+    startNotice();
+    ASSERT_TRUE(waitFor([&] { return area.rects.size() > 3; }));
+    stopNotice();
+    const QRect strip(2, 1, 150, QFontMetrics(noticeParams.font).height());
+    for (const QRect& r : area.rects) EXPECT_TRUE(strip.contains(r)) << r.x() << "," << r.y() << " " << r.width() << "x" << r.height();
+
+    // Nothing in view: the steps go on and repaint nothing.
+    static int steps;
+    steps = 0;
+    noticeFrameShown = [] { ++steps; };
+    noticeParams.text.clear();
+    QApplication::processEvents();   // the last frame above
+    area.rects.clear();
+    startNotice();
+    EXPECT_TRUE(waitFor([] { return steps > 20; }));
+    stopNotice();
+    noticeFrameShown = nullptr;
+    QApplication::processEvents();
+    EXPECT_TRUE(area.rects.empty()) << "an empty notice repaints nothing, yet " << area.rects.size();
+    gadget(indicatorGadget)->removeEventFilter(&display);
+    gadget(noticeArea)->removeEventFilter(&area);
+}
+
 // The window's pace: two pixels a step. Every frame then has the text at
 // the same parity of x as the first one, and it still moves on.
 TEST_F(Notice, MovesStepPixelsAStep) {
@@ -423,6 +486,7 @@ TEST_F(Notice, MovesStepPixelsAStep) {
     std::set<int> lefts;
     const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     while (lefts.size() < 6 && std::chrono::steady_clock::now() < until) {
+        QApplication::processEvents();   // the ticker steps on the main thread
         const QImage area = noticeAreaPixels();
         int left = -1;
         for (int x = 0; x < area.width() && left < 0; ++x)
