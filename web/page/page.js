@@ -165,7 +165,8 @@ function showStatus(c) {
     if (u.n) rows.push(...statusRow(t("slot", "Slot") + " " + (s + 1), u.n, true));
   });
   if (!c.usb.some((u) => u.n)) rows.push(...statusRow(t("usb", "USB light devices"), t("none", "none")));
-  for (const o of c.outputs || []) rows.push(...statusRow(o.n, o.s, o.ok));
+  // An output switched off is neither good nor bad news.
+  for (const o of c.outputs || []) rows.push(...statusRow(o.n, o.s, o.e === 0 ? undefined : o.ok));
   if (c.remote) rows.push(...statusRow(t("remote", "Remote control"), "\u2713", true));
   $("status").replaceChildren(...rows);
 }
