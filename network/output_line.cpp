@@ -265,4 +265,12 @@ std::string outputLine(const OutputSpec& s) {
     return line;
 }
 
+bool lineWithEnabled(const std::string& line, bool enabled, std::string* out) {
+    OutputSpec s;
+    if (!parseOutputLine(line, &s, nullptr)) return false;
+    s.enabled = enabled;
+    *out = outputLine(s);
+    return true;
+}
+
 }  // namespace lv::net

@@ -48,6 +48,10 @@ bool parseOutputLine(const std::string& line, OutputSpec* spec, std::string* err
 // from the kind's defaults.
 std::string outputLine(const OutputSpec& spec);
 
+// The line switched on or off (enabled=0 when off), everything else kept;
+// false for a line that does not parse (it stays as it is).
+bool lineWithEnabled(const std::string& line, bool enabled, std::string* out);
+
 // "ddp", "sacn", "artnet", "ola"; "pixels", "dimmers", "rgb".
 const char* kindName(OutputKind kind);
 const char* modeName(OutputMode mode);

@@ -25,9 +25,12 @@ struct WebLinks {
     void (*keyIntervalChanged)();               // after the key-speed slider moved
     void (*chooseSource)(const std::string& name);   // null: the source cannot be changed here
     void (*controlsChanged)();                  // knobs or sliders moved: show them
-    // The network light outputs for the status, as a JSON array of
-    // {"n": name, "s": state, "ok": true|false}; null: there are none.
+    // The network light outputs for the status and their switches, as a
+    // JSON array of {"g": slot 1..8, "n": name, "s": state, "ok": true|false,
+    // "e": 1 on | 0 off}; null: this program has none.
     std::string (*networkOutputs)();
+    // Switches network output `slot` (1..8) on or off; null: none.
+    void (*setNetworkOutput)(int slot, int on);
 };
 WebLinks& links();
 

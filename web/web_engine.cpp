@@ -21,6 +21,8 @@
 #include "devices/serial.h"
 #include "effects/effect_file.h"
 #include "effects/effect_state.h"
+#include "network/network.h"
+#include "network/output_line.h"
 #include "web/web.h"
 
 namespace lv::web {
@@ -70,6 +72,45 @@ void engineAllOff(int on) { allChannelsOff.store(on); }
 void engineBattery(int down) { frameTail.store(down ? batteryTail : 0); }
 void nothing() {}
 
+// The configured network outputs with the sender's word on each.
+std::string engineNetworkOutputs() {
+    const std::vector<net::OutputStatus> states = net::networkOutputStatus();
+    std::string j = "[";
+    bool first = true;
+    for (int slot = 1; slot <= networkOutputSlots; ++slot) {
+        const std::string line = networkOutputLines[static_cast<size_t>(slot - 1)].get();
+        if (line.empty()) continue;
+        net::OutputSpec spec;
+        const bool parsed = net::parseOutputLine(line, &spec, nullptr);
+        std::string state = "…";
+        bool trouble = !parsed;
+        for (const net::OutputStatus& s : states)
+            if (s.slot == slot && s.line == line && !s.state.empty()) {
+                state = s.state;
+                trouble = s.trouble;
+            }
+        const std::string name = "Output" + std::to_string(slot) + (parsed ? ": " + net::outputName(spec) : std::string());
+        j += (first ? "{\"g\":" : ",{\"g\":") + std::to_string(slot) + ",\"n\":" + jsonString(name) +
+             ",\"s\":" + jsonString(state) + ",\"ok\":" + (trouble ? "false" : "true") +
+             ",\"e\":" + (parsed && !spec.enabled ? "0" : "1") + "}";
+        first = false;
+    }
+    return j + "]";
+}
+
+// An output switched on or off from the page: its line changes as the
+// window's dialog changes it, in use at once, saved at exit.
+void engineSetNetworkOutput(int slot, int on) {
+    if (slot < 1 || slot > networkOutputSlots) return;
+    SharedText& stored = networkOutputLines[static_cast<size_t>(slot - 1)];
+    const std::string line = stored.get();
+    std::string changed;
+    if (line.empty() || !net::lineWithEnabled(line, on != 0, &changed) || changed == line) return;
+    stored.set(changed);
+    networkOutputsChanged();
+    net::applyOutputsNow();
+}
+
 WebLinks makeLinks() {
     WebLinks l{};
     l.chooseMode = engineMode;
@@ -82,7 +123,8 @@ WebLinks makeLinks() {
     l.keyIntervalChanged = nothing;
     l.chooseSource = nullptr;
     l.controlsChanged = nothing;
-    l.networkOutputs = nullptr;
+    l.networkOutputs = engineNetworkOutputs;
+    l.setNetworkOutput = engineSetNetworkOutput;
     return l;
 }
 
@@ -128,6 +170,7 @@ const std::map<std::string, std::string> pageWords = {
     {"web_wait", "Too many tries: wait %s s and try again"},
     {"web_lost", "Connection lost: trying again"},
     {"web_remote", "Remote control"},
+    {"web_outputs", "Network lights"},
     {"web_menu_on", "The control page is on at %s"},
     {"web_menu_phone", "From a phone on the same network: %s"},
     {"web_menu_local", "Only this computer reaches it. For a phone, set a password (lumivexor --web-password) and "
@@ -270,6 +313,9 @@ void applyCommand(const Command& c) {
         }
         break;
     case CommandKind::usb: usbEnabled[c.a].store(c.b); break;
+    case CommandKind::output:
+        if (l.setNetworkOutput) l.setNetworkOutput(c.a, c.b);
+        break;
     }
 }
 

@@ -127,6 +127,7 @@ std::optional<Command> parseCommand(std::string_view message) {
     if (c == "slider") return two(CommandKind::slider, 20, 33, 0, 63);
     if (c == "channel") return two(CommandKind::channel, 0, 17, 1, 64);
     if (c == "usb") return two(CommandKind::usb, 0, 5, 0, 1);
+    if (c == "output") return two(CommandKind::output, 1, 8, 0, 1);
     if (c == "resetchannels") return Command{CommandKind::resetChannels};
     if (c == "language" || c == "source") {
         if (c == "language" && t.empty()) return std::nullopt;

@@ -39,6 +39,7 @@ enum class CommandKind {
     source,          // text = capture source name (empty: the default)
     serial,          // text = port name, a = 1 send frames, 0 not
     usb,             // a = slot 0..5, b = 1 enabled, 0 not
+    output,          // a = network output 1..8, b = 1 on, 0 off
 };
 
 struct Command {

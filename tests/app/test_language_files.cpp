@@ -67,7 +67,7 @@ std::set<std::string> wantedKeys() {
         "web_effect", "web_parameters", "web_channels", "web_reset", "web_connection", "web_source",
         "web_default_source", "web_serial", "web_send_frames", "web_apply", "web_open", "web_closed",
         "web_usb", "web_slot", "web_none", "web_language", "web_status", "web_capture", "web_capturing",
-        "web_messages", "web_password", "web_log_in", "web_wrong", "web_wait", "web_lost", "web_remote",
+        "web_messages", "web_password", "web_log_in", "web_wrong", "web_wait", "web_lost", "web_remote", "web_outputs",
         "web_menu", "web_menu_on", "web_menu_phone", "web_menu_local",
     };
     keys.insert(std::begin(pageKeys), std::end(pageKeys));

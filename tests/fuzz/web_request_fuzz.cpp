@@ -40,6 +40,7 @@ void checkCommand(const Command& c) {
     case CommandKind::slider: check(in(c.a, 20, 33) && in(c.b, 0, 63), "slider"); break;
     case CommandKind::channel: check(in(c.a, 0, 17) && in(c.b, 1, 64), "channel"); break;
     case CommandKind::usb: check(in(c.a, 0, 5) && in(c.b, 0, 1), "usb"); break;
+    case CommandKind::output: check(in(c.a, 1, 8) && in(c.b, 0, 1), "output"); break;
     case CommandKind::language: check(!c.text.empty() && c.text.find('/') == std::string::npos, "language"); break;
     case CommandKind::serial: check(in(c.a, 0, 1), "serial"); break;
     default: break;

@@ -108,6 +108,40 @@ TEST(OutputLine, BadLinesSayWhyAndShowOneThatWorks) {
     }
 }
 
+// The page's on/off switch: only the enabled flag changes, the rest of the
+// output stays; a line that does not parse is left alone.
+TEST(OutputLine, SwitchingOnAndOffKeepsTheRest) {
+    struct Case {
+        const char* line;
+        bool on;
+        const char* expect;   // nullptr: refused
+    };
+    const Case cases[] = {
+        {"ddp 127.0.0.1:4049 pixels=144 mirror delay=120", false, "ddp 127.0.0.1:4049 pixels=144 mirror delay=120 enabled=0"},
+        {"ddp 127.0.0.1:4049 pixels=144 enabled=0", true, "ddp 127.0.0.1:4049 pixels=144"},
+        {"sacn universe=3 mode=rgb start=7 enabled=0", false, "sacn universe=3 mode=rgb start=7 enabled=0"},
+        {"artnet 127.0.0.1 universe=0", true, "artnet 127.0.0.1 universe=0"},
+        {"ola universe=1", false, "ola universe=1 enabled=0"},
+        {"ddp", false, nullptr},
+        {"laser 127.0.0.1", true, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        std::string out = "untouched";
+        ASSERT_EQ(lineWithEnabled(c.line, c.on, &out), c.expect != nullptr);
+        if (!c.expect) {
+            EXPECT_EQ(out, "untouched");
+            continue;
+        }
+        EXPECT_EQ(out, c.expect);
+        OutputSpec before, after;
+        ASSERT_TRUE(parseOutputLine(c.line, &before, nullptr));
+        ASSERT_TRUE(parseOutputLine(out, &after, nullptr));
+        before.enabled = c.on;
+        EXPECT_EQ(after, before);
+    }
+}
+
 TEST(LevelsMap, RunsCutEvenlyWithTheRemainderFirst) {
     struct Case {
         int pixels;

@@ -12,6 +12,7 @@
 #include <functional>
 
 #include "tests/e2e/e2e_support.h"
+#include "tests/network/udp_receiver.h"
 #include "tools/test_music.h"
 #include "web_client.h"
 
@@ -47,16 +48,17 @@ struct Engine {
     std::string origin;
     e2e::Child child;
 
-    Engine() {
+    explicit Engine(const std::vector<std::string>& extra = {}) {
         work = scratch.path();
         host = "127.0.0.1:" + std::to_string(port);
         origin = "http://" + host;
         lv::media::writeMusic(work + "/song.wav", {{20.0, true}});
         std::ofstream(work + "/settings.ini") << "Language = English\r\nRSenabled = 1\r\nConnect = " << serial.slavePath()
                                               << "\r\nKnobR = 100\r\nMode = 1\r\n";
-        child = e2e::Child({lumivexor, "--headless", "--quiet", "--input", work + "/song.wav", "--loop", "--web",
-                            std::to_string(port)},
-                           {"XDG_RUNTIME_DIR=" + work}, work, work + "/engine.log");
+        std::vector<std::string> args = {lumivexor, "--headless", "--quiet", "--input", work + "/song.wav", "--loop",
+                                         "--web", std::to_string(port)};
+        args.insert(args.end(), extra.begin(), extra.end());
+        child = e2e::Child(args, {"XDG_RUNTIME_DIR=" + work}, work, work + "/engine.log");
     }
     std::string log() const { return "engine log:\n" + readFile(work + "/engine.log"); }
     bool up() { return waitUntil([&] { return webtest::listening(port) && serial.count() > 10; }, 20s); }
@@ -153,6 +155,56 @@ TEST(WebServer, AnswersItsOwnPageAndRefusesStrangers) {
     const std::string ini = readFile(e.work + "/settings.ini");
     EXPECT_NE(ini.find("\r\nMode = 7\r\n"), std::string::npos) << ini;
     EXPECT_NE(ini.find("\r\nWeb = " + std::to_string(e.port) + "\r\n"), std::string::npos) << ini;
+}
+
+// A network output shows on the page with the sender's state, and the
+// page's switch turns it off: the packets stop, the state says so, and the
+// line keeps enabled=0 in settings.ini.
+TEST(WebServer, SwitchesANetworkOutputOffAndShowsItsState) {
+    lv::net::test::UdpReceiver lights;
+    ASSERT_TRUE(lights.ok());
+    const std::string line = "ddp 127.0.0.1:" + std::to_string(lights.port()) + " pixels=18";
+    Engine e({"--output", line});
+    ASSERT_TRUE(e.up()) << e.log();
+    ASSERT_TRUE(waitUntil([&] { return lights.count() > 5; }, 20s)) << e.log();
+
+    const int ws = webtest::openSocket(e.port, e.host, e.origin);
+    ASSERT_GE(ws, 0);
+    const std::string listed = "{\"g\":1,\"n\":\"Output1: ddp 127.0.0.1:" + std::to_string(lights.port()) + "\",";
+    auto controlsWith = [&](const std::string& part) {
+        std::string seen;
+        const bool found = waitUntil([&] {
+            const std::string f = webtest::readFrame(ws, 2s);
+            if (f.rfind("{\"t\":\"controls\"", 0) == 0) seen = f;
+            return seen.find(part) != std::string::npos;
+        }, 15s);
+        const size_t at = seen.find("\"outputs\":[");
+        return found ? std::string() : "no " + part + " in " + (at == std::string::npos ? seen : seen.substr(at, 300));
+    };
+    EXPECT_EQ(controlsWith(listed + "\"s\":\"sending\",\"ok\":true,\"e\":1}"), "");
+
+    // A slot without an output changes nothing; the output's own switch
+    // turns it off, and it stays the only one.
+    ASSERT_TRUE(webtest::sendFrame(ws, "c=output&g=2&v=0"));
+    ASSERT_TRUE(webtest::sendFrame(ws, "c=output&g=1&v=0"));
+    EXPECT_EQ(controlsWith("\"outputs\":[" + listed + "\"s\":\"off\",\"ok\":true,\"e\":0}]"), "") << e.log();
+    // The sender has stopped: once what was under way has arrived, nothing
+    // more comes while the serial line goes on (counted in its frames).
+    auto serialFrames = [&](size_t n) {
+        const size_t from = e.serial.count();
+        return waitUntil([&] { return e.serial.count() > from + n; }, 30s);
+    };
+    ASSERT_TRUE(serialFrames(40));
+    const size_t stopped = lights.count();
+    ASSERT_TRUE(serialFrames(80));
+    EXPECT_EQ(lights.count(), stopped);
+    close(ws);
+
+    e.child.signal(SIGTERM);
+    EXPECT_EQ(e.child.wait(15s), 0) << e.log();
+    const std::string ini = readFile(e.work + "/settings.ini");
+    EXPECT_NE(ini.find("\r\nOutput1 = " + line + " enabled=0\r\n"), std::string::npos) << ini;
+    EXPECT_EQ(ini.find("\r\nOutput2 ="), std::string::npos) << ini;
 }
 
 // A thousand connections, junk frames, slow and oversized headers: the

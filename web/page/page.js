@@ -117,6 +117,32 @@ function buildUsb(c) {
   });
 }
 
+// One switch per network output; rebuilt when the set of outputs changes.
+function buildOutputs(c) {
+  const outputs = c.outputs || [];
+  $("outputsBox").hidden = outputs.length === 0;
+  const box = $("outputs");
+  const shape = outputs.map((o) => o.g).join(",");
+  if (box.dataset.shape !== shape) {
+    box.dataset.shape = shape;
+    box.replaceChildren(...outputs.map((o) => {
+      const row = document.createElement("div");
+      row.className = "check";
+      const input = document.createElement("input");
+      input.type = "checkbox"; input.id = "output" + o.g;
+      input.addEventListener("change", () => send({ c: "output", g: o.g, v: input.checked ? 1 : 0 }));
+      const label = document.createElement("label");
+      label.htmlFor = input.id; label.id = "output" + o.g + "Label";
+      row.append(input, label);
+      return row;
+    }));
+  }
+  for (const o of outputs) {
+    $("output" + o.g).checked = o.e === 1;
+    setText("output" + o.g + "Label", o.n);
+  }
+}
+
 function statusRow(term, value, good) {
   const dt = document.createElement("dt");
   dt.textContent = term;
@@ -139,7 +165,8 @@ function showStatus(c) {
     if (u.n) rows.push(...statusRow(t("slot", "Slot") + " " + (s + 1), u.n, true));
   });
   if (!c.usb.some((u) => u.n)) rows.push(...statusRow(t("usb", "USB light devices"), t("none", "none")));
-  for (const o of c.outputs || []) rows.push(...statusRow(o.n, o.s, o.ok));
+  // An output switched off is neither good nor bad news.
+  for (const o of c.outputs || []) rows.push(...statusRow(o.n, o.s, o.e === 0 ? undefined : o.ok));
   if (c.remote) rows.push(...statusRow(t("remote", "Remote control"), "\u2713", true));
   $("status").replaceChildren(...rows);
 }
@@ -152,7 +179,7 @@ function showControls(c) {
     title: "title", liveTitle: "live", paramTitle: "parameters", channelTitle: "channels",
     connectionTitle: "connection", statusTitle: "status", messagesTitle: "messages", modeLabel: "mode",
     effectLabel: "effect", previousText: "previous", nextText: "next", sourceLabel: "source",
-    portLabel: "serial", serialOnLabel: "send_frames", usbTitle: "usb", languageLabel: "language",
+    portLabel: "serial", serialOnLabel: "send_frames", usbTitle: "usb", outputsTitle: "outputs", languageLabel: "language",
     sourceApply: "apply", portApply: "apply", passwordLabel: "password", loginButton: "log_in",
   };
   for (const [id, key] of Object.entries(words)) setText(id, t(key, $(id).textContent));
@@ -174,6 +201,7 @@ function showControls(c) {
   buildSliders(c);
   buildChannels(c);
   buildUsb(c);
+  buildOutputs(c);
   $("sourceRow").hidden = !c.canSource;
   if (!busy.has("source") && document.activeElement !== $("source")) $("source").value = c.source;
   if (document.activeElement !== $("port")) $("port").value = c.serial.port;
