@@ -1,6 +1,8 @@
 # Install layout and the Debian package.
 #
 #   <prefix>/bin/lumivexor, lumivexor-window
+#   <prefix>/lib/<arch>/lumivexor/lumivexor-ola.so   the OLA client, loaded
+#                                             when an OLA output needs it
 #   <prefix>/share/lumivexor/Files/...        the shipped run-time data
 #   <prefix>/share/lumivexor/sample.wav       a short piece of generated music
 #   <prefix>/share/icons/hicolor/NxN/apps/lumivexor.png
@@ -59,6 +61,9 @@ add_custom_target(lv_install_data ALL DEPENDS ${lv_out}/lumivexor.1.gz ${lv_out}
 configure_file(${lv_pkg}/lumivexor.metainfo.xml.in ${lv_out}/lumivexor.metainfo.xml @ONLY)
 
 install(TARGETS lumivexor lumivexor-window RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+if(TARGET lumivexor-ola)
+  install(TARGETS lumivexor-ola LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}/lumivexor)
+endif()
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/Files DESTINATION ${lv_data_dir})
 install(FILES ${lv_out}/sample.wav DESTINATION ${lv_data_dir})
 foreach(size 16 22 24 32 48 64 128 256)
@@ -93,12 +98,14 @@ set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION sound)
-# Shared libraries come from dpkg-shlibdeps (libola1 for the OLA output and
+# Shared libraries come from dpkg-shlibdeps (libola1 for the OLA module and
 # libavahi-client3 for --find-lights among them, when the build found
-# libola-dev and libavahi-client-dev: OLA is linked, not loaded on demand, so
-# that a missing library shows at install time rather than as a dark output;
-# libola1 is small beside Qt, while olad itself, which only OLA users need,
-# is suggested); the About video needs the GStreamer decoders, which no
+# libola-dev and libavahi-client-dev). The programs load the OLA module only
+# when an OLA output or --find-lights needs it, so libola costs no memory
+# otherwise; the package still depends on libola1 (shlibdeps reads the
+# module too), so that a missing library shows at install time rather than
+# as a dark output at a show, while olad itself, which only OLA users need,
+# is suggested. The About video needs the GStreamer decoders, which no
 # library links.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS

@@ -1,5 +1,8 @@
 // olad through libola's streaming client (sending) and its full client
-// (listing the universes for --find-lights).
+// (listing the universes for --find-lights). Built as the loadable module
+// lumivexor-ola, which links libola and nothing of ours: ola_dlopen.cpp loads
+// it when an OLA output or --find-lights first needs it, so the programs pay
+// for libola (and its protobuf) only then.
 #include <ola/DmxBuffer.h>
 #include <ola/Logging.h>
 #include <ola/client/ClientWrapper.h>
@@ -85,9 +88,11 @@ bool listOla(std::vector<OlaUniverse>* out, std::string* why) {
 
 }  // namespace
 
-const OlaBackend& olaBackend() {
-    static const OlaBackend table{true, connectOla, sendOla, disconnectOla, listOla};
-    return table;
-}
-
 }  // namespace lv::net
+
+// The module's one entry point (olaModuleEntry in ola_link.h).
+extern "C" __attribute__((visibility("default"))) const lv::net::OlaBackend* lumivexor_ola_backend_v1() {
+    static const lv::net::OlaBackend table{true, lv::net::connectOla, lv::net::sendOla, lv::net::disconnectOla,
+                                           lv::net::listOla};
+    return &table;
+}

@@ -1,6 +1,7 @@
 // The way to olad (the Open Lighting Architecture daemon on this computer):
-// a small function table, one file per back end (ola_client.cpp through
-// libola's streaming client; ola_none.cpp where the build has no libola).
+// a small function table, one file per back end (ola_dlopen.cpp, which loads
+// the module lumivexor-ola built from ola_client.cpp on the first call;
+// ola_none.cpp where the build has no libola).
 // Every call may block for a moment: only the OLA worker thread and
 // --find-lights call them, never an engine thread.
 #pragma once
@@ -28,6 +29,15 @@ struct OlaBackend {
 };
 
 const OlaBackend& olaBackend();
+
+// The module's exported function that hands out its table; the name carries
+// the table's layout version, so a stale module is refused, not misread.
+constexpr const char* olaModuleEntry = "lumivexor_ola_backend_v1";
+constexpr const char* olaModuleFile = "lumivexor-ola.so";
+
+// For tests that run from another folder than the programs: load the module
+// from this path instead of looking for it. Call before the first OLA call.
+void setOlaModulePath(const std::string& path);
 
 // What a user without a running olad is told.
 constexpr const char* olaStartHint =

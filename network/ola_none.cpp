@@ -21,6 +21,8 @@ bool listNone(std::vector<OlaUniverse>*, std::string* why) {
 
 }  // namespace
 
+void setOlaModulePath(const std::string&) {}
+
 const OlaBackend& olaBackend() {
     static const OlaBackend table{false, connectNone, sendNone, disconnectNone, listNone};
     return table;

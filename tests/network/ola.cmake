@@ -6,7 +6,7 @@ if(LV_HAVE_OLA)
   target_link_libraries(network_ola_test PRIVATE lv_network lv_testmedia PkgConfig::OLA util GTest::gtest GTest::gtest_main)
   target_include_directories(network_ola_test PRIVATE ${PROJECT_SOURCE_DIR})
   target_compile_definitions(network_ola_test PRIVATE LV_BINARY_DIR="${PROJECT_BINARY_DIR}"
-    LV_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
+    LV_SOURCE_DIR="${PROJECT_SOURCE_DIR}" LV_OLA_MODULE="$<TARGET_FILE:lumivexor-ola>")
   lv_warnings(network_ola_test)
   add_dependencies(network_ola_test lumivexor)
   gtest_discover_tests(network_ola_test DISCOVERY_TIMEOUT 60 TEST_FILTER "OlaReceiver.*"

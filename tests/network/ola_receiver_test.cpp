@@ -13,6 +13,7 @@
 #include "app/hooks.h"
 #include "app/state.h"
 #include "network/levels_map.h"
+#include "network/ola_link.h"
 #include "network/network.h"
 #include "network/output_line.h"
 #include "tests/e2e/e2e_support.h"
@@ -28,6 +29,9 @@ namespace lv::net {
 namespace {
 
 using namespace std::chrono_literals;
+
+// This program runs from the tests' folder, not beside the OLA module.
+const bool moduleFound = (setOlaModulePath(LV_OLA_MODULE), true);
 using Clock = std::chrono::steady_clock;
 
 std::mutex toldLock;

@@ -82,6 +82,9 @@ TEST_F(PackageTest, ShipsEveryPartOfTheInstallLayout) {
     };
     for (const char* size : {"16", "22", "24", "32", "48", "64", "128", "256"})
         expected.push_back(std::string("usr/share/icons/hicolor/") + size + "x" + size + "/apps/lumivexor.png");
+#ifdef LV_HAVE_OLA
+    expected.push_back("usr/" LV_OLA_MODULE);
+#endif
     // Every shipped run-time file, byte for byte, where the program looks
     // for it from bin/.
     for (const auto& entry : fs::recursive_directory_iterator(LV_SOURCE_DIR "/Files")) {
@@ -261,6 +264,18 @@ TEST_F(PackageTest, InstalledProgramRunsAndAnalysesTheSample) {
     }
     EXPECT_TRUE(lit) << "the sample music lights no channel";
 }
+
+#ifdef LV_HAVE_OLA
+// The installed program finds its OLA module relative to bin/ wherever the
+// tree was unpacked: --find-lights then asks olad (running or not) rather
+// than saying the installation has no OLA support.
+TEST_F(PackageTest, InstalledProgramLoadsItsOlaModule) {
+    const Result found = run(root + "/usr/bin/lumivexor --find-lights");
+    EXPECT_EQ(found.status, 0) << found.output;
+    EXPECT_NE(found.output.find("OLA"), std::string::npos) << found.output;
+    EXPECT_EQ(found.output.find("no OLA support"), std::string::npos) << found.output;
+}
+#endif
 
 TEST_F(PackageTest, DesktopEntryStartsThePerUserFolderWithOurIcon) {
     const std::string entry = readFile(root + "/usr/share/applications/lumivexor.desktop");
