@@ -27,6 +27,7 @@ const Entry entries[textCount] = {
     {"reason_not_serial", "это не последовательный порт"},
     {"reason_bad_name", "это не имя порта"},
     {"dialog_serial", "-= COM/Bluetooth =-"},
+    {"dialog_usb", "-= USB =-"},
     {"dialog_send", "RS232 enabled"},
     {"dialog_old", "-= (ver.<4) =-"},
     {"dialog_old_tip", "USB-устройства до версии 4: платы вкл/выкл"},

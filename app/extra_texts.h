@@ -23,6 +23,7 @@ enum class ExtraText {
     reasonNotSerial,
     reasonBadName,
     dialogSerialHeading,   // "-= COM/Bluetooth =-"
+    dialogUsbHeading,      // "-= USB =-"
     dialogSendFrames,      // "RS232 enabled"
     dialogOldHeading,      // "-= (ver.<4) =-"
     dialogOldHeadingTip,

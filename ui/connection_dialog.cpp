@@ -179,7 +179,7 @@ void build() {
 
     const auto text = [](ExtraText t) { return QString::fromStdString(extraText(t)); };
     place(new QLabel(text(ExtraText::dialogSerialHeading), w), 10, 5, 180, 15);
-    place(new QLabel("-= USB =-", w), 200, 5, 60, 15);
+    place(new QLabel(text(ExtraText::dialogUsbHeading), w), 200, 5, 140, 15);   // wider than 60: the texts of the language files are longer
     QLabel* old = place(new QLabel(text(ExtraText::dialogOldHeading), w), 345, 5, 100, 15);
     old->setToolTip(text(ExtraText::dialogOldHeadingTip));
 

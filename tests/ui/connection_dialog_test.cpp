@@ -146,7 +146,7 @@ TEST_F(ConnectionDialog, WindowAndControlsSitWhereTheyShould) {
     const struct {
         const char* text;
         QRect rect;
-    } headings[] = {{"-= COM/Bluetooth =-", {10, 5, 180, 15}}, {"-= USB =-", {200, 5, 60, 15}},
+    } headings[] = {{"-= COM/Bluetooth =-", {10, 5, 180, 15}}, {"-= USB =-", {200, 5, 140, 15}},
                     {"-= (ver.<4) =-", {345, 5, 100, 15}}};
     const auto labels = w->findChildren<QLabel*>();
     ASSERT_EQ(labels.size(), 4);   // and the port's state under "RS232 enabled"
@@ -364,6 +364,7 @@ TEST_F(ConnectionDialog, TextsComeFromTheLanguageFile) {
     for (QLabel* l : w->findChildren<QLabel*>()) labels << l->text();
     EXPECT_TRUE(labels.contains("Serial port"));
     EXPECT_TRUE(labels.contains("Before v4"));
+    EXPECT_TRUE(labels.contains("USB light devices"));
     EXPECT_EQ(box(serialBoxGadget)->text(), "Send frames");
     EXPECT_EQ(box(102)->text(), "DIP LEDs");
     EXPECT_FALSE(box(102)->toolTip().isEmpty());
