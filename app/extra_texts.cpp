@@ -1,6 +1,7 @@
 #include "app/extra_texts.h"
 
 #include <array>
+#include <mutex>
 
 namespace lv {
 
@@ -43,7 +44,23 @@ const Entry entries[textCount] = {
     {"help_missing", "Файлы справки не найдены"},
     {"file_replace", "В папке %2 уже есть другой файл %1. Заменить его?"},
     {"file_not_copied", "Файл %1 не скопирован в %2: %3"},
+    {"net_sending", "отправка"},
+    {"net_sending_again", "снова отправка"},
+    {"net_off", "выключен"},
+    {"net_cannot_resolve", "не найдено имя «%1»"},
+    {"net_unreachable", "недоступен"},
+    {"net_olad_not_running", "olad не запущен"},
+    {"net_retry", "%1; новая попытка каждые 2 с"},
+    {"net_check_name", "%1; проверьте имя или укажите адрес; новая попытка каждые 2 с"},
+    {"net_still_trying", "%1; попытки продолжаются"},
+    {"net_ola_start", "запустите его командой «sudo systemctl start olad» (или запустите «olad» от своего имени)"},
 };
+
+// Held while a text is set, and while extraTextNow copies one.
+std::mutex& textLock() {
+    static std::mutex m;
+    return m;
+}
 
 std::array<std::string, textCount>& texts() {
     static std::array<std::string, textCount> t = [] {
@@ -64,9 +81,18 @@ int index(ExtraText which) {
 const std::string& extraText(ExtraText which) { return texts()[index(which)]; }
 const char* extraTextKey(ExtraText which) { return entries[index(which)].key; }
 const char* builtInExtraText(ExtraText which) { return entries[index(which)].text; }
-void setExtraText(ExtraText which, std::string text) { texts()[index(which)] = std::move(text); }
+std::string extraTextNow(ExtraText which) {
+    std::lock_guard<std::mutex> g(textLock());
+    return texts()[index(which)];
+}
+
+void setExtraText(ExtraText which, std::string text) {
+    std::lock_guard<std::mutex> g(textLock());
+    texts()[index(which)] = std::move(text);
+}
 
 void useBuiltInExtraTexts() {
+    std::lock_guard<std::mutex> g(textLock());
     for (int i = 0; i < textCount; ++i) texts()[i] = entries[i].text;
 }
 

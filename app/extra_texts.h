@@ -3,7 +3,8 @@
 // the About title and the help and effect-file messages. Each has a key in
 // the language files and a Russian built-in text, as the slots do;
 // applyLanguageTexts fills them. "%1" and "%2" in a text stand for what the
-// caller puts there (a port name, a number). Main thread only.
+// caller puts there (a port name, a number). Main thread only, but for
+// extraTextNow.
 #pragma once
 
 #include <string>
@@ -39,6 +40,16 @@ enum class ExtraText {
     helpMissing,
     effectFileReplace,  // %1 file name, %2 working folder: replace?
     effectFileNotCopied,// %1 file, %2 folder, %3 reason
+    netSending,         // network output states: frames go out
+    netSendingAgain,    // going out again after trouble
+    netOff,             // switched off
+    netCannotResolve,   // %1 the host name
+    netUnreachable,
+    netOladNotRunning,
+    netRetry,           // %1 the reason: trying again every 2 s
+    netCheckName,       // %1 the reason: check the name or give the address
+    netStillTrying,     // %1 the reason: still trying
+    netOlaStart,        // how to start olad
     count
 };
 
@@ -47,6 +58,9 @@ const std::string& extraText(ExtraText which);
 // The language-file key and the built-in text.
 const char* extraTextKey(ExtraText which);
 const char* builtInExtraText(ExtraText which);
+// A copy of the text, safe from any thread (the network threads word their
+// states with it while the window may load another language).
+std::string extraTextNow(ExtraText which);
 // Sets one text (the language loader).
 void setExtraText(ExtraText which, std::string text);
 // Every text back to its built-in one.

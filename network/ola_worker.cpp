@@ -4,6 +4,7 @@
 #include <mutex>
 #include <thread>
 
+#include "app/extra_texts.h"
 #include "app/state.h"
 #include "app/wake.h"
 #include "network/ola_link.h"
@@ -80,10 +81,13 @@ void worker() {
             for (int i = 0; i < 8; ++i)
                 if (mine[i].used) {
                     if (connected)
-                        setOutputState(generation, i + 1, outputName(mine[i].spec), "sending", false);
+                        setOutputState(generation, i + 1, outputName(mine[i].spec), extraTextNow(ExtraText::netSending),
+                                       false);
                     else
-                        setOutputState(generation, i + 1, outputName(mine[i].spec), "olad not running", true,
-                                       why + "; trying again every 2 s");
+                        setOutputState(generation, i + 1, outputName(mine[i].spec),
+                                       extraTextNow(ExtraText::netOladNotRunning), true,
+                                       fillIn(extraTextNow(ExtraText::netRetry),
+                                              why == olaStartHint ? extraTextNow(ExtraText::netOlaStart) : why));
                 }
             resendAll = resendAll || connected;
         }
@@ -99,8 +103,10 @@ void worker() {
                         nextTry = Clock::now() + std::chrono::seconds(2);
                         for (int j = 0; j < 8; ++j)
                             if (mine[j].used)
-                                setOutputState(generation, j + 1, outputName(mine[j].spec), "olad not running", true,
-                                               std::string(olaStartHint) + "; trying again every 2 s");
+                                setOutputState(generation, j + 1, outputName(mine[j].spec),
+                                               extraTextNow(ExtraText::netOladNotRunning), true,
+                                               fillIn(extraTextNow(ExtraText::netRetry),
+                                                      extraTextNow(ExtraText::netOlaStart)));
                     }
                 }
             }

@@ -11,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "app/extra_texts.h"
 #include "app/state.h"
 #include "app/wake.h"
 #include "network/levels_map.h"
@@ -106,10 +107,11 @@ void openSocket(Output& o) {
     std::string why;
     o.fd = openUdp(o.address, !o.multicast, &why);
     if (o.fd < 0) {
-        setOutputState(generation, o.slot, o.name, "unreachable", true, why + "; trying again every 2 s");
+        setOutputState(generation, o.slot, o.name, extraTextNow(ExtraText::netUnreachable), true,
+                       fillIn(extraTextNow(ExtraText::netRetry), why));
         o.nextLookup = Clock::now() + retryEvery;
     } else {
-        setOutputState(generation, o.slot, o.name, "sending", false);
+        setOutputState(generation, o.slot, o.name, extraTextNow(ExtraText::netSending), false);
     }
 }
 
@@ -140,8 +142,8 @@ void takeLookups(Clock::time_point now) {
         if (!isUdp(o)) continue;
         o.resolving = false;
         if (!r.ok) {
-            setOutputState(generation, o.slot, o.name, "cannot resolve '" + o.spec.host + "'", true,
-                           r.error + "; check the name, or give the address; trying again every 2 s");
+            setOutputState(generation, o.slot, o.name, fillIn(extraTextNow(ExtraText::netCannotResolve), o.spec.host),
+                           true, fillIn(extraTextNow(ExtraText::netCheckName), r.error));
             o.nextLookup = now + retryEvery;
             continue;
         }
@@ -154,15 +156,15 @@ void noteSend(Output& o, int error, Clock::time_point now) {
     if (error == 0) {
         if (o.sendError != 0 && now - o.lastError >= errorClears) {
             o.sendError = 0;
-            setOutputState(generation, o.slot, o.name, "sending", false);
+            setOutputState(generation, o.slot, o.name, extraTextNow(ExtraText::netSending), false);
         }
         return;
     }
     o.lastError = now;
     if (o.sendError == error) return;
     o.sendError = error;
-    setOutputState(generation, o.slot, o.name, "unreachable", true,
-                   sendErrorText(error, portOf(o.spec)) + "; still trying");
+    setOutputState(generation, o.slot, o.name, extraTextNow(ExtraText::netUnreachable), true,
+                   fillIn(extraTextNow(ExtraText::netStillTrying), sendErrorText(error, portOf(o.spec))));
 }
 
 int sendPacket(Output& o, size_t length, uint16_t universe) {
@@ -265,7 +267,7 @@ void applyOutputs() {
         }
         o.name = outputName(o.spec);
         if (!o.spec.enabled) {
-            setOutputState(generation, o.slot, o.name, "off", false);
+            setOutputState(generation, o.slot, o.name, extraTextNow(ExtraText::netOff), false);
             continue;
         }
         o.used = true;

@@ -3,6 +3,7 @@
 #include <array>
 #include <mutex>
 
+#include "app/extra_texts.h"
 #include "app/hooks.h"
 
 namespace lv::net {
@@ -46,7 +47,9 @@ void setOutputState(int generation, int slot, const std::string& name, const std
         s.state = state;
         s.trouble = trouble;
         text = "Output" + std::to_string(slot) + " (" + name + "): ";
-        text += !trouble && wasTrouble && state == "sending" ? "sending again" : state;
+        text += !trouble && wasTrouble && state == extraTextNow(ExtraText::netSending)
+                    ? extraTextNow(ExtraText::netSendingAgain)
+                    : state;
         if (!detail.empty()) text += ": " + detail;
     }
     tell(text, trouble);

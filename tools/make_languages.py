@@ -356,6 +356,32 @@ NETWORK = [
 ]
 
 
+# The network outputs' states, said in the notice line, on stderr, in the
+# "Network lights…" dialog and on the page. "%1" is a host name or the
+# reason the system gave.
+NET_STATES = [
+    ("net_sending", "отправка", "sending", "надсилання", "адпраўка"),
+    ("net_sending_again", "снова отправка", "sending again", "знову надсилання", "зноў адпраўка"),
+    ("net_off", "выключен", "off", "вимкнено", "выключаны"),
+    ("net_cannot_resolve", "не найдено имя «%1»", "cannot resolve '%1'", "не знайдено ім’я «%1»",
+     "не знойдзена імя «%1»"),
+    ("net_unreachable", "недоступен", "unreachable", "недоступний", "недаступны"),
+    ("net_olad_not_running", "olad не запущен", "olad not running", "olad не запущено", "olad не запушчаны"),
+    ("net_retry", "%1; новая попытка каждые 2 с", "%1; trying again every 2 s", "%1; нова спроба кожні 2 с",
+     "%1; новая спроба кожныя 2 с"),
+    ("net_check_name", "%1; проверьте имя или укажите адрес; новая попытка каждые 2 с",
+     "%1; check the name, or give the address; trying again every 2 s",
+     "%1; перевірте ім’я або вкажіть адресу; нова спроба кожні 2 с",
+     "%1; праверце імя або ўкажыце адрас; новая спроба кожныя 2 с"),
+    ("net_still_trying", "%1; попытки продолжаются", "%1; still trying", "%1; спроби тривають",
+     "%1; спробы працягваюцца"),
+    ("net_ola_start", "запустите его командой «sudo systemctl start olad» (или запустите «olad» от своего имени)",
+     "start it with 'sudo systemctl start olad' (or run 'olad' as yourself)",
+     "запустіть його командою «sudo systemctl start olad» (або запустіть «olad» від свого імені)",
+     "запусціце яго камандай «sudo systemctl start olad» (або запусціце «olad» ад свайго імя)"),
+]
+
+
 def symbols(text):
     """The digits and signs of a name: what is left without letters, blanks and hyphens."""
     return re.sub(r"[^\W\d_]|[\s-]", "", text)
@@ -398,6 +424,7 @@ def sections():
         ("The window's notices, the connection dialog, values, About, help", rows(WINDOW)),
         ("The control page in the browser", rows(WEB)),
         ("Network lights", rows(NETWORK)),
+        ("Network lights: their states", rows(NET_STATES)),
     ]
 
 

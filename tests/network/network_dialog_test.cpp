@@ -18,6 +18,7 @@
 #include <set>
 
 #include "app/app_folder.h"
+#include "app/language.h"
 #include "app/state.h"
 #include "network/network.h"
 #include "tests/network/udp_receiver.h"
@@ -74,6 +75,7 @@ TEST(NetworkDialog, RowsAddIdentifyRemoveAndSave) {
     resetState();
     languageName.set("English");
     setAppFolder(LV_SOURCE_DIR);
+    loadLanguageTexts("English.lng");   // the state column in English
     char tmpl[] = "/tmp/lv-netdialog-XXXXXX";
     const std::string dir = mkdtemp(tmpl);
     networkSettingsFile = dir + "/settings.ini";

@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "app/hooks.h"
+#include "app/language.h"
 #include "app/state.h"
 #include "network/levels_map.h"
 #include "network/ola_link.h"
@@ -92,6 +93,8 @@ class OlaReceiver : public ::testing::Test {
 protected:
     void SetUp() override {
         if (const std::string why = ola.unavailable(); !why.empty()) GTEST_SKIP() << why;
+        // The states are worded in the user's language: English here.
+        applyLanguageTexts(readLanguageFile(std::string(LV_SOURCE_DIR) + "/Files/Language/English.lng"));
         hooks.outputStateChanged = record;
         startNetworkOutputs();
     }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/hooks.h"
+#include "app/language.h"
 #include "app/state.h"
 #include "network/network.h"
 #include "tests/network/udp_receiver.h"
@@ -60,6 +61,8 @@ int ddpFirstByte(const Datagram& d) { return d.bytes.size() > 10 ? d.bytes[10] :
 class Sender : public ::testing::Test {
 protected:
     void SetUp() override {
+        // The states are worded in the user's language: English here.
+        applyLanguageTexts(readLanguageFile(std::string(LV_SOURCE_DIR) + "/Files/Language/English.lng"));
         hooks.outputStateChanged = record;
         startNetworkOutputs();
     }
