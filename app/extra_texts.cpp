@@ -57,15 +57,17 @@ const Entry entries[textCount] = {
 };
 
 // Held while a text is set, and while extraTextNow copies one.
+// Both are made once and never destroyed: the network sender threads are
+// detached and may still ask for a text while the process exits.
 std::mutex& textLock() {
-    static std::mutex m;
+    static std::mutex& m = *new std::mutex;
     return m;
 }
 
 std::array<std::string, textCount>& texts() {
-    static std::array<std::string, textCount> t = [] {
-        std::array<std::string, textCount> a;
-        for (int i = 0; i < textCount; ++i) a[i] = entries[i].text;
+    static std::array<std::string, textCount>& t = *[] {
+        auto* a = new std::array<std::string, textCount>;
+        for (int i = 0; i < textCount; ++i) (*a)[i] = entries[i].text;
         return a;
     }();
     return t;
