@@ -32,9 +32,9 @@ uint8_t scaled(int component, int level);
 // The strip's colours, 3 bytes (R, G, B) a pixel, into rgb[0 .. 3n).
 void pixelColours(const Levels& levels, int n, bool mirror, uint8_t* rgb);
 
-// The slots of universe number `index` (0 = the spec's first universe) of
+// The slots of universe number `index` (0 = the output's first universe) of
 // a sACN, Art-Net or OLA output, into slots[0..512). Returns how many slots
-// carry data (the rest are 0); 0 when the spec has no such universe.
+// carry data (the rest are 0); 0 when the output has no such universe.
 int universeSlots(const OutputSpec& spec, const Levels& levels, int index, uint8_t* slots);
 
 }  // namespace lv::net
