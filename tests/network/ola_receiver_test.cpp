@@ -35,8 +35,10 @@ using namespace std::chrono_literals;
 const bool moduleFound = (setOlaModulePath(LV_OLA_MODULE), true);
 using Clock = std::chrono::steady_clock;
 
-std::mutex toldLock;
-std::vector<std::string> told;
+// Never destroyed: the detached network sender may still report while the
+// program exits.
+std::mutex& toldLock = *new std::mutex;
+std::vector<std::string>& told = *new std::vector<std::string>;
 void record(const std::string& text, int) {
     std::lock_guard<std::mutex> g(toldLock);
     told.push_back(text);

@@ -22,8 +22,10 @@ using test::Clock;
 using test::Datagram;
 using test::UdpReceiver;
 
-std::mutex toldLock;
-std::vector<std::string> told;
+// Never destroyed: the detached network sender may still report while the
+// program exits.
+std::mutex& toldLock = *new std::mutex;
+std::vector<std::string>& told = *new std::vector<std::string>;
 
 void record(const std::string& text, int) {
     std::lock_guard<std::mutex> g(toldLock);
