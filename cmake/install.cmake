@@ -106,10 +106,11 @@ set(CPACK_DEBIAN_PACKAGE_SECTION sound)
 # module too), so that a missing library shows at install time rather than
 # as a dark output at a show, while olad itself, which only OLA users need,
 # is suggested. The About video needs the GStreamer decoders, which no
-# library links.
+# library links; the control page needs libwebsockets, which the programs
+# load only when the page starts, so shlibdeps cannot see it either.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS
-    "gstreamer1.0-plugins-base, gstreamer1.0-plugins-good, gstreamer1.0-plugins-bad, gstreamer1.0-libav")
+    "gstreamer1.0-plugins-base, gstreamer1.0-plugins-good, gstreamer1.0-plugins-bad, gstreamer1.0-libav, ${LV_LWS_PACKAGE}")
 # The mixer button opens pavucontrol; the sound comes through a Pulse server;
 # parec feeds --input -; Qt's Wayland platform for Wayland sessions.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "pavucontrol, pipewire-pulse | pulseaudio, pulseaudio-utils, qt6-wayland")

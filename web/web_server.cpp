@@ -2,7 +2,6 @@
 // loop) on a thread of its own. Everything in this file except the
 // publish/notice entry points runs on that thread.
 #include <ifaddrs.h>
-#include <libwebsockets.h>
 #include <netdb.h>
 #include <sodium.h>
 #include <sys/timerfd.h>
@@ -20,6 +19,7 @@
 #include "analysis/capture.h"
 #include "app/hooks.h"
 #include "app/state.h"
+#include "web/lws_library.h"
 #include "web/web.h"
 #include "web/web_engine.h"
 #include "web/web_page.h"
@@ -44,6 +44,7 @@ const char* const cookieName = "lv_session";
 
 // ---- shared with other threads (under `shared`) ---------------------------------
 std::mutex shared;
+const Lws* L = nullptr;                 // set once, before the first context
 lws_context* context = nullptr;
 std::string controls;                   // newest snapshot from the main thread
 uint64_t controlsGeneration = 0;
@@ -88,10 +89,10 @@ const lws_protocols* wsProtocol = nullptr;
 
 // ---- headers ----------------------------------------------------------------
 std::string header(lws* wsi, lws_token_indexes token) {
-    const int n = lws_hdr_total_length(wsi, token);
+    const int n = L->hdr_total_length(wsi, token);
     if (n <= 0 || n > 4096) return {};
     std::string out(static_cast<size_t>(n) + 1, '\0');
-    if (lws_hdr_copy(wsi, out.data(), n + 1, token) < 0) return {};
+    if (L->hdr_copy(wsi, out.data(), n + 1, token) < 0) return {};
     out.resize(static_cast<size_t>(n));
     return out;
 }
@@ -153,18 +154,18 @@ int respond(lws* wsi, HttpSession* s, unsigned status, const char* type, const c
     const std::string csp = "default-src 'none'; script-src 'self'; style-src 'self'; img-src 'self'; connect-src "
                             "'self' ws://" + host + "; form-action 'self'; frame-ancestors 'none'; base-uri 'none'";
     auto add = [&](const char* name, const std::string& value) {
-        return lws_add_http_header_by_name(wsi, reinterpret_cast<const unsigned char*>(name),
+        return L->add_http_header_by_name(wsi, reinterpret_cast<const unsigned char*>(name),
                                            reinterpret_cast<const unsigned char*>(value.data()),
                                            static_cast<int>(value.size()), &p, end) == 0;
     };
-    if (lws_add_http_common_headers(wsi, status, type, length, &p, end) || !add("cache-control:", "no-store") ||
+    if (L->add_http_common_headers(wsi, status, type, length, &p, end) || !add("cache-control:", "no-store") ||
         !add("x-content-type-options:", "nosniff") || !add("content-security-policy:", csp) ||
         !add("x-frame-options:", "DENY") || !add("referrer-policy:", "no-referrer"))
         return -1;
     if (!cookie.empty() && !add("set-cookie:", cookie)) return -1;
     if (s->closeAfter && !add("connection:", "close")) return -1;
-    if (lws_finalize_write_http_header(wsi, start, &p, end)) return -1;
-    lws_callback_on_writable(wsi);
+    if (L->finalize_write_http_header(wsi, start, &p, end)) return -1;
+    L->callback_on_writable(wsi);
     return 0;
 }
 
@@ -216,7 +217,7 @@ int onHttpRequest(lws* wsi, HttpSession* s, const char* uri) {
     if (!hostOk(wsi)) return refuse(wsi, s, 421, "unknown host name");
     char* u = nullptr;
     int ulen = 0;
-    const int method = lws_http_get_uri_and_method(wsi, &u, &ulen);
+    const int method = L->http_get_uri_and_method(wsi, &u, &ulen);
     const std::string path(uri ? uri : "");
     if (method == LWSHUMETH_POST) {
         s->isPost = true;
@@ -268,19 +269,19 @@ int httpCallback(lws* wsi, lws_callback_reasons reason, void* user, void* in, si
         std::memcpy(buf + LWS_PRE, s->body + s->sent, n);
         s->sent += n;
         const bool last = s->sent >= s->length;
-        if (lws_write(wsi, buf + LWS_PRE, n, last ? LWS_WRITE_HTTP_FINAL : LWS_WRITE_HTTP) != static_cast<int>(n))
+        if (L->write(wsi, buf + LWS_PRE, n, last ? LWS_WRITE_HTTP_FINAL : LWS_WRITE_HTTP) != static_cast<int>(n))
             return -1;
         if (!last) {
-            lws_callback_on_writable(wsi);
+            L->callback_on_writable(wsi);
             return 0;
         }
         s->body = nullptr;
         if (s->closeAfter) return -1;
-        return lws_http_transaction_completed(wsi) ? -1 : 0;
+        return L->http_transaction_completed(wsi) ? -1 : 0;
     }
     default: break;
     }
-    return lws_callback_http_dummy(wsi, reason, user, in, len);
+    return L->callback_http_dummy(wsi, reason, user, in, len);
 }
 
 // ---- WebSocket --------------------------------------------------------------
@@ -349,7 +350,7 @@ void liveTick() {
     }
     const uint64_t before = liveGeneration;
     makeLive();
-    if (liveGeneration != before) lws_callback_on_writable_all_protocol(context, wsProtocol);
+    if (liveGeneration != before) L->callback_on_writable_all_protocol(context, wsProtocol);
     if (++ticksSinceControls >= controlsEveryTicks) {
         ticksSinceControls = 0;
         askForControls();
@@ -392,7 +393,7 @@ bool queueCommand(const Command& c) {
 int writeMessage(lws* wsi, const std::string& text) {
     std::vector<unsigned char> buf(LWS_PRE + text.size());
     std::memcpy(buf.data() + LWS_PRE, text.data(), text.size());
-    return lws_write(wsi, buf.data() + LWS_PRE, text.size(), LWS_WRITE_TEXT) < static_cast<int>(text.size()) ? -1 : 0;
+    return L->write(wsi, buf.data() + LWS_PRE, text.size(), LWS_WRITE_TEXT) < static_cast<int>(text.size()) ? -1 : 0;
 }
 
 // One message per writable turn, the most important first; a slow client
@@ -426,27 +427,27 @@ int onWritable(lws* wsi, WsSession* s) {
     }
     if (message.empty()) return 0;
     if (writeMessage(wsi, message)) return -1;
-    if (more || s->liveSent != liveGeneration) lws_callback_on_writable(wsi);
+    if (more || s->liveSent != liveGeneration) L->callback_on_writable(wsi);
     return 0;
 }
 
 int onReceive(lws* wsi, WsSession* s, const void* in, size_t len) {
-    if (lws_frame_is_binary(wsi) || s->rxLength + len > sizeof s->rx) {
-        lws_close_reason(wsi, LWS_CLOSE_STATUS_POLICY_VIOLATION, nullptr, 0);
+    if (L->frame_is_binary(wsi) || s->rxLength + len > sizeof s->rx) {
+        L->close_reason(wsi, LWS_CLOSE_STATUS_POLICY_VIOLATION, nullptr, 0);
         return -1;
     }
     std::memcpy(s->rx + s->rxLength, in, len);
     s->rxLength += len;
-    if (!lws_is_final_fragment(wsi) || lws_remaining_packet_payload(wsi)) return 0;
+    if (!L->is_final_fragment(wsi) || L->remaining_packet_payload(wsi)) return 0;
     const std::string_view message(s->rx, s->rxLength);
     s->rxLength = 0;
     if (config.needPassword && !sessionValid(s->token)) {
-        lws_close_reason(wsi, LWS_CLOSE_STATUS_POLICY_VIOLATION, nullptr, 0);
+        L->close_reason(wsi, LWS_CLOSE_STATUS_POLICY_VIOLATION, nullptr, 0);
         return -1;
     }
     const auto command = parseCommand(message);
     if (!command || !queueCommand(*command)) {
-        lws_close_reason(wsi, LWS_CLOSE_STATUS_POLICY_VIOLATION, nullptr, 0);
+        L->close_reason(wsi, LWS_CLOSE_STATUS_POLICY_VIOLATION, nullptr, 0);
         return -1;
     }
     return 0;
@@ -473,7 +474,7 @@ int wsCallback(lws* wsi, lws_callback_reasons reason, void* user, void* in, size
         makeLive();
         askForControls();
         armLiveTimer(true);
-        lws_callback_on_writable(wsi);
+        L->callback_on_writable(wsi);
         return 0;
     }
     case LWS_CALLBACK_CLOSED:
@@ -485,7 +486,7 @@ int wsCallback(lws* wsi, lws_callback_reasons reason, void* user, void* in, size
     case LWS_CALLBACK_RECEIVE: return onReceive(wsi, s, in, len);
     case LWS_CALLBACK_SERVER_WRITEABLE: return onWritable(wsi, s);
     case LWS_CALLBACK_EVENT_WAIT_CANCELLED:
-        if (context && wsClients > 0) lws_callback_on_writable_all_protocol(context, wsProtocol);
+        if (context && wsClients > 0) L->callback_on_writable_all_protocol(context, wsProtocol);
         return 0;
     default: return 0;
     }
@@ -529,7 +530,7 @@ std::vector<std::string> hostNames(const std::string& address, bool everyAddress
 
 void serve() {
     nameThisThread("lv-web");
-    while (!stopping.load()) lws_service(context, 0);
+    while (!stopping.load()) L->service(context, 0);
 }
 
 void noticeHook(const std::string& text, uint32_t) { publishNotice(text); }
@@ -553,14 +554,14 @@ void publishControls(const std::string& json) {
     if (json == controls) return;
     controls = json;
     ++controlsGeneration;
-    if (context) lws_cancel_service(context);
+    if (context) L->cancel_service(context);
 }
 
 void publishNotice(const std::string& text) {
     std::lock_guard<std::mutex> g(shared);
     notices.emplace_back(++noticeSequence, "{\"t\":\"notice\",\"text\":" + jsonString(text) + "}");
     while (notices.size() > maxNotices) notices.pop_front();
-    if (context && wsClients > 0) lws_cancel_service(context);
+    if (context && wsClients > 0) L->cancel_service(context);
 }
 
 bool startWebServer(const std::string& listen, std::string* error) {
@@ -585,11 +586,17 @@ bool startWebServer(const std::string& listen, std::string* error) {
             return false;
         }
     }
+    if (!L) {
+        const Lws* loaded = loadLws(error);
+        if (!loaded) return false;
+        std::lock_guard<std::mutex> g(shared);
+        L = loaded;
+    }
     const bool every = address == "0.0.0.0" || address == "::";
     c.hosts = hostNames(address, every);
     config = c;
 
-    lws_set_log_level(0, nullptr);
+    L->set_log_level(0, nullptr);
     lws_context_creation_info info{};
     info.port = port;
     static std::string iface;
@@ -607,7 +614,7 @@ bool startWebServer(const std::string& listen, std::string* error) {
     info.max_http_header_pool = 16;
     info.fd_limit_per_thread = maxConnections + 16;
     wsProtocol = &protocols[1];
-    lws_context* ctx = lws_create_context(&info);
+    lws_context* ctx = L->create_context(&info);
     if (!ctx) {
         *error = "cannot listen on " + listen + " for the web page (the port is in use, or the address is not this "
                  "machine's)";
@@ -616,9 +623,9 @@ bool startWebServer(const std::string& listen, std::string* error) {
     timerFd = timerfd_create(CLOCK_MONOTONIC, TFD_NONBLOCK | TFD_CLOEXEC);
     lws_sock_file_fd_type fd;
     fd.filefd = timerFd;
-    if (timerFd < 0 || !lws_adopt_descriptor_vhost(lws_get_vhost_by_name(ctx, "default"), LWS_ADOPT_RAW_FILE_DESC, fd,
+    if (timerFd < 0 || !L->adopt_descriptor_vhost(L->get_vhost_by_name(ctx, "default"), LWS_ADOPT_RAW_FILE_DESC, fd,
                                                    "lumivexor-timer", nullptr)) {
-        lws_context_destroy(ctx);   // the adoption closed the descriptor on failure
+        L->context_destroy(ctx);   // the adoption closed the descriptor on failure
         timerFd = -1;
         *error = "cannot start the web page's timer";
         return false;
@@ -642,7 +649,7 @@ bool startWebServer(const std::string& listen, std::string* error) {
 void stopWebServer() {
     if (!context) return;
     stopping.store(true);
-    lws_cancel_service(context);
+    L->cancel_service(context);
     if (serverThread.joinable()) serverThread.join();
     lws_context* ctx;
     {
@@ -652,7 +659,7 @@ void stopWebServer() {
         pageUrl.clear();
         networkUrls.clear();
     }
-    lws_context_destroy(ctx);   // closes the adopted timer too
+    L->context_destroy(ctx);   // closes the adopted timer too
     timerFd = -1;
     wsClients.store(0);
     liveTimerOn = false;

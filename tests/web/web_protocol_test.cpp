@@ -1,7 +1,11 @@
 // The page's readers of request data and its small pure helpers.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <sstream>
+
 #include "app/knob_math.h"
+#include "web/lws_library.h"
 #include "web/web_engine.h"
 #include "web/web_password.h"
 #include "web/web_protocol.h"
@@ -204,6 +208,23 @@ TEST(WebPassword, OnlyTheRightPasswordMatchesItsSaltedHash) {
     EXPECT_FALSE(passwordMatches(h1, ""));
     EXPECT_FALSE(passwordMatches("", "correct horse"));
     EXPECT_FALSE(passwordMatches("$argon2id$garbage", "correct horse"));
+}
+
+// The server's library and the TLS libraries it brings are mapped only once
+// the page starts: an engine without the page never pays for them.
+TEST(WebLibrary, LoadedOnlyWhenThePageStarts) {
+    auto mapped = [](const char* name) {
+        std::ifstream maps("/proc/self/maps");
+        std::stringstream all;
+        all << maps.rdbuf();
+        return all.str().find(name) != std::string::npos;
+    };
+    EXPECT_FALSE(mapped("libwebsockets"));
+    EXPECT_FALSE(mapped("libssl"));
+    std::string error;
+    ASSERT_NE(lv::web::loadLws(&error), nullptr) << error;
+    EXPECT_TRUE(mapped("libwebsockets"));
+    EXPECT_EQ(lv::web::loadLws(&error), lv::web::loadLws(&error));
 }
 
 }  // namespace
