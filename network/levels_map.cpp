@@ -1,6 +1,7 @@
 #include "network/levels_map.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 
 #include "app/state.h"
@@ -41,18 +42,37 @@ uint8_t scaled(int component, int level) {
     return static_cast<uint8_t>((component * level + 127) / 254);
 }
 
-void pixelColours(const Levels& levels, int n, bool mirror, uint8_t* rgb) {
-    for (int p = 0; p < n; ++p) {
-        const int k = runOfPixel(p, n, mirror);
-        uint8_t* px = rgb + 3 * p;
-        if (k < 0) {
-            px[0] = px[1] = px[2] = 0;
-            continue;
-        }
-        px[0] = scaled(channelRed[k], levels[k]);
-        px[1] = scaled(channelGreen[k], levels[k]);
-        px[2] = scaled(channelBlue[k], levels[k]);
+namespace {
+
+using RunColours = std::array<std::array<uint8_t, 3>, 18>;
+
+// Lays the 18 runs of a stretch of `count` pixels from `first` on, one pixel
+// after the other (step 1) or towards the start (step -1), as runOn cuts it.
+void fillStretch(const RunColours& colour, int count, uint8_t* first, int step) {
+    const int base = count / 18;
+    const int rem = count % 18;
+    uint8_t* px = first;
+    for (int k = 0; k < 18; ++k) {
+        const int length = base + (k < rem ? 1 : 0);
+        for (int i = 0; i < length; ++i, px += 3 * step) std::memcpy(px, colour[static_cast<size_t>(k)].data(), 3);
     }
+}
+
+}  // namespace
+
+void pixelColours(const Levels& levels, int n, bool mirror, uint8_t* rgb) {
+    if (n <= 0) return;
+    RunColours colour;
+    for (int k = 0; k < 18; ++k)
+        colour[static_cast<size_t>(k)] = {scaled(channelRed[k], levels[k]), scaled(channelGreen[k], levels[k]),
+                                          scaled(channelBlue[k], levels[k])};
+    if (!mirror) {
+        fillStretch(colour, n, rgb, 1);
+        return;
+    }
+    const int left = n / 2;   // pixels 0 .. left-1, run 1 nearest the middle
+    fillStretch(colour, n - left, rgb + 3 * left, 1);
+    if (left > 0) fillStretch(colour, left, rgb + 3 * (left - 1), -1);
 }
 
 int universeSlots(const OutputSpec& s, const Levels& levels, int index, uint8_t* slots) {

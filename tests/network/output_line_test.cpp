@@ -157,6 +157,8 @@ TEST(LevelsMap, RunsCutEvenlyWithTheRemainderFirst) {
         // mirrored: each half cut into 18 runs
         {36, true, std::vector<int>(18, 2)},
         {41, true, {4, 4, 3, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2}},
+        {1, true, {1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}},
+        {300, false, {17, 17, 17, 17, 17, 17, 17, 17, 17, 17, 17, 17, 16, 16, 16, 16, 16, 16}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::to_string(c.pixels) + (c.mirror ? " mirrored" : ""));
@@ -173,6 +175,18 @@ TEST(LevelsMap, RunsCutEvenlyWithTheRemainderFirst) {
             }
         }
         EXPECT_EQ(lengths, c.runLengths);
+        // The strip's colours follow the same runs.
+        Levels levels{};
+        for (int k = 0; k < 18; ++k) levels[static_cast<size_t>(k)] = static_cast<uint8_t>(14 * k + 10);
+        std::vector<uint8_t> rgb(3 * static_cast<size_t>(c.pixels), 0xEE);
+        pixelColours(levels, c.pixels, c.mirror, rgb.data());
+        for (int p = 0; p < c.pixels; ++p) {
+            const int k = runOfPixel(p, c.pixels, c.mirror);
+            const uint8_t* px = rgb.data() + 3 * p;
+            EXPECT_EQ(px[0], scaled(channelRed[k], levels[static_cast<size_t>(k)])) << p;
+            EXPECT_EQ(px[1], scaled(channelGreen[k], levels[static_cast<size_t>(k)])) << p;
+            EXPECT_EQ(px[2], scaled(channelBlue[k], levels[static_cast<size_t>(k)])) << p;
+        }
     }
     // Mirrored: the two middle pixels are run 1, the two ends run 18.
     EXPECT_EQ(runOfPixel(17, 36, true), 0);
