@@ -53,6 +53,8 @@ const Entry entries[textCount] = {
     {"net_retry", "%1; новая попытка каждые 2 с"},
     {"net_check_name", "%1; проверьте имя или укажите адрес; новая попытка каждые 2 с"},
     {"net_still_trying", "%1; попытки продолжаются"},
+    {"net_not_understood", "не понято: %1"},
+    {"net_line_skipped", "%1 в settings.ini пропущен: %2"},
     {"net_ola_start", "запустите его командой «sudo systemctl start olad» (или запустите «olad» от своего имени)"},
 };
 

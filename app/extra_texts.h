@@ -49,6 +49,8 @@ enum class ExtraText {
     netRetry,           // %1 the reason: trying again every 2 s
     netCheckName,       // %1 the reason: check the name or give the address
     netStillTrying,     // %1 the reason: still trying
+    netNotUnderstood,   // %1 why a settings line cannot be read
+    netLineSkipped,     // %1 its key ("Output3"), %2 why
     netOlaStart,        // how to start olad
     count
 };

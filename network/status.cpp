@@ -59,10 +59,10 @@ void badOutputLine(int generation, int slot, const std::string& error) {
     {
         std::lock_guard<std::mutex> g(statusLock);
         if (generation != generationNow || slot < 1 || slot > 8) return;
-        table[slot - 1].state = "not understood: " + error;
+        table[slot - 1].state = fillIn(extraTextNow(ExtraText::netNotUnderstood), error);
         table[slot - 1].trouble = true;
     }
-    tell("Output" + std::to_string(slot) + " in settings.ini is skipped: " + error, true);
+    tell(fillIn(extraTextNow(ExtraText::netLineSkipped), "Output" + std::to_string(slot), error), true);
 }
 
 std::vector<OutputStatus> networkOutputStatus() {
