@@ -30,14 +30,7 @@ int count(const std::string& text, const std::string& part) {
     return n;
 }
 
-bool waitUntil(const std::function<bool()>& done, std::chrono::milliseconds limit) {
-    const auto until = e2e::Clock::now() + limit;
-    while (!done()) {
-        if (e2e::Clock::now() > until) return false;
-        std::this_thread::sleep_for(50ms);
-    }
-    return true;
-}
+using e2e::waitUntil;
 
 // A settings value as saved ("" when the key is missing).
 std::string setting(const std::string& file, const std::string& key) {

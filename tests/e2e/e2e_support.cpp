@@ -1,3 +1,4 @@
+#include <algorithm>
 #include "e2e_support.h"
 
 #include <fcntl.h>
@@ -236,6 +237,19 @@ std::vector<Frame> FrameCollector::frames() const {
 size_t FrameCollector::count() const {
     std::lock_guard<std::mutex> g(m_);
     return frames_.size();
+}
+
+bool waitUntil(const std::function<bool()>& done, std::chrono::milliseconds limit) {
+    const auto until = Clock::now() + limit;
+    while (!done()) {
+        if (Clock::now() > until) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return true;
+}
+
+bool dark(const Frame& f) {
+    return std::all_of(f.levels.begin(), f.levels.end(), [](int v) { return v == 0; });
 }
 
 }  // namespace e2e

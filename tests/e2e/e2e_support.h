@@ -9,6 +9,7 @@
 #include <array>
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -101,5 +102,12 @@ private:
     std::vector<Frame> frames_;
     std::thread thread_;
 };
+
+// Looks at `done` every 20 ms until it holds (true) or `limit` has passed
+// (false).
+bool waitUntil(const std::function<bool()>& done, std::chrono::milliseconds limit);
+
+// Every level of the frame is 0.
+bool dark(const Frame& f);
 
 }  // namespace e2e

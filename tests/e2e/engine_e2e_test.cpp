@@ -110,14 +110,7 @@ std::vector<Frame> since(const std::vector<Frame>& frames, Clock::time_point fro
     return out;
 }
 
-bool waitUntil(const std::function<bool()>& done, std::chrono::milliseconds limit) {
-    const auto until = Clock::now() + limit;
-    while (!done()) {
-        if (Clock::now() > until) return false;
-        std::this_thread::sleep_for(20ms);
-    }
-    return true;
-}
+using e2e::waitUntil;
 
 TEST(HeadlessEngine, MusicPausesEffectsServerRestartAndExit) {
     e2e::ScratchDir scratch;

@@ -29,14 +29,7 @@ using lv::net::test::UdpReceiver;
 
 const std::string lumivexor = LV_BINARY_DIR "/app/lumivexor";
 
-bool waitUntil(const std::function<bool()>& done, std::chrono::milliseconds limit) {
-    const auto until = Clock::now() + limit;
-    while (!done()) {
-        if (Clock::now() > until) return false;
-        std::this_thread::sleep_for(20ms);
-    }
-    return true;
-}
+using e2e::waitUntil;
 
 // The pixels 36 pixels show for a serial frame's levels.
 std::vector<uint8_t> pixelsOf(const std::array<int, 18>& levels) {

@@ -19,6 +19,7 @@
 #include "network/output_line.h"
 #include "tests/e2e/e2e_support.h"
 #include "tests/network/ola_daemon.h"
+#include "tests/network/told.h"
 #include "tools/test_music.h"
 
 #include <signal.h>
@@ -34,15 +35,6 @@ using namespace std::chrono_literals;
 // This program runs from the tests' folder, not beside the OLA module.
 const bool moduleFound = (setOlaModulePath(LV_OLA_MODULE), true);
 using Clock = std::chrono::steady_clock;
-
-// Never destroyed: the detached network sender may still report while the
-// program exits.
-std::mutex& toldLock = *new std::mutex;
-std::vector<std::string>& told = *new std::vector<std::string>;
-void record(const std::string& text, int) {
-    std::lock_guard<std::mutex> g(toldLock);
-    told.push_back(text);
-}
 
 void useOutputs(const std::vector<std::string>& lines) {
     for (int i = 0; i < networkOutputSlots; ++i)
@@ -97,7 +89,7 @@ protected:
         if (const std::string why = ola.unavailable(); !why.empty()) GTEST_SKIP() << why;
         // The states are worded in the user's language: English here.
         applyLanguageTexts(readLanguageFile(std::string(LV_SOURCE_DIR) + "/Files/Language/English.lng"));
-        hooks.outputStateChanged = record;
+        hooks.outputStateChanged = test::recordTold;
         startNetworkOutputs();
     }
     test::OlaDaemon ola;
@@ -156,9 +148,8 @@ TEST_F(OlaReceiver, OutputWaitsForOladAndComesBackAfterARestart) {
     useOutputs({"ola universe=7"});
     ASSERT_TRUE(waitState(1, "olad not running"));
     {
-        std::lock_guard<std::mutex> g(toldLock);
         bool hint = false;
-        for (const auto& t : told) hint = hint || t.find("sudo systemctl start olad") != std::string::npos;
+        for (const auto& t : test::toldSoFar()) hint = hint || t.find("sudo systemctl start olad") != std::string::npos;
         EXPECT_TRUE(hint) << "how to start it is said";
     }
     ASSERT_TRUE(ola.start());
@@ -180,9 +171,8 @@ TEST_F(OlaReceiver, OutputWaitsForOladAndComesBackAfterARestart) {
     offer(l);
     ASSERT_TRUE(waitState(1, "sending"));
     EXPECT_TRUE(waitUniverse(ola, 7, expected("ola universe=7", l, 0), &got)) << ::testing::PrintToString(got);
-    std::lock_guard<std::mutex> g(toldLock);
     int notRunning = 0;
-    for (const auto& t : told) notRunning += t.find("olad not running") != std::string::npos;
+    for (const auto& t : test::toldSoFar()) notRunning += t.find("olad not running") != std::string::npos;
     EXPECT_EQ(notRunning, 2) << "once at the start, once when it stopped, however many tries";
 }
 

@@ -12,6 +12,7 @@
 #include "app/language.h"
 #include "app/state.h"
 #include "network/network.h"
+#include "tests/network/told.h"
 #include "tests/network/udp_receiver.h"
 
 namespace lv::net {
@@ -21,16 +22,6 @@ using namespace std::chrono_literals;
 using test::Clock;
 using test::Datagram;
 using test::UdpReceiver;
-
-// Never destroyed: the detached network sender may still report while the
-// program exits.
-std::mutex& toldLock = *new std::mutex;
-std::vector<std::string>& told = *new std::vector<std::string>;
-
-void record(const std::string& text, int) {
-    std::lock_guard<std::mutex> g(toldLock);
-    told.push_back(text);
-}
 
 void useOutputs(const std::vector<std::string>& lines) {
     for (int i = 0; i < networkOutputSlots; ++i)
@@ -65,7 +56,7 @@ protected:
     void SetUp() override {
         // The states are worded in the user's language: English here.
         applyLanguageTexts(readLanguageFile(std::string(LV_SOURCE_DIR) + "/Files/Language/English.lng"));
-        hooks.outputStateChanged = record;
+        hooks.outputStateChanged = test::recordTold;
         startNetworkOutputs();
     }
 };
@@ -151,9 +142,8 @@ TEST_F(Sender, FaultsAreSaidOnceAndClearByThemselves) {
     ASSERT_TRUE(good.waitFor([](const auto& d) { return d.size() >= 3; }));
     EXPECT_TRUE(waitState(3, "sending", 0ms));
     {
-        std::lock_guard<std::mutex> g(toldLock);
         int unreachable = 0;
-        for (const auto& t : told) unreachable += t.find("Output2") != std::string::npos;
+        for (const auto& t : test::toldSoFar()) unreachable += t.find("Output2") != std::string::npos;
         EXPECT_EQ(unreachable, 2) << "sending, then unreachable once, however many sends failed";
     }
     // The node comes up: the state clears and says so.
@@ -165,9 +155,8 @@ TEST_F(Sender, FaultsAreSaidOnceAndClearByThemselves) {
     }
     EXPECT_TRUE(waitState(2, "sending", 0ms));
     EXPECT_GT(node.count(), 0u);
-    std::lock_guard<std::mutex> g(toldLock);
     bool again = false;
-    for (const auto& t : told) again = again || t.find("Output2 (artnet 127.0.0.1:" + std::to_string(refusing) +
+    for (const auto& t : test::toldSoFar()) again = again || t.find("Output2 (artnet 127.0.0.1:" + std::to_string(refusing) +
                                                         " universe 1): sending again") != std::string::npos;
     EXPECT_TRUE(again);
 }
@@ -196,9 +185,8 @@ TEST_F(Sender, ChangedAndBadLines) {
             if (ddpFirstByte(x) == 40) return true;
         return false;
     }));
-    std::lock_guard<std::mutex> g(toldLock);
     bool said = false;
-    for (const auto& t : told) said = said || t.rfind("Output2 in settings.ini is skipped: 'ddp pixels=x'", 0) == 0;
+    for (const auto& t : test::toldSoFar()) said = said || t.rfind("Output2 in settings.ini is skipped: 'ddp pixels=x'", 0) == 0;
     EXPECT_TRUE(said);
 }
 

@@ -35,18 +35,9 @@ std::string missingTool() {
     return {};
 }
 
-bool waitUntil(const std::function<bool()>& done, std::chrono::milliseconds limit) {
-    const auto until = Clock::now() + limit;
-    while (!done()) {
-        if (Clock::now() > until) return false;
-        std::this_thread::sleep_for(20ms);
-    }
-    return true;
-}
+using e2e::waitUntil;
 
-bool dark(const Frame& f) {
-    return std::all_of(f.levels.begin(), f.levels.end(), [](int v) { return v == 0; });
-}
+using e2e::dark;
 
 struct Stage {
     e2e::ScratchDir scratch;

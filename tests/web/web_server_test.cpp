@@ -25,18 +25,9 @@ using e2e::readFile;
 
 const std::string lumivexor = LV_BINARY_DIR "/app/lumivexor";
 
-bool waitUntil(const std::function<bool()>& done, std::chrono::milliseconds limit) {
-    const auto until = Clock::now() + limit;
-    while (!done()) {
-        if (Clock::now() > until) return false;
-        std::this_thread::sleep_for(20ms);
-    }
-    return true;
-}
+using e2e::waitUntil;
 
-bool dark(const Frame& f) {
-    return std::all_of(f.levels.begin(), f.levels.end(), [](int v) { return v == 0; });
-}
+using e2e::dark;
 
 // The engine with music from a file, frames on a pty and the page on a port.
 struct Engine {
