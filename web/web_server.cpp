@@ -155,8 +155,8 @@ int respond(lws* wsi, HttpSession* s, unsigned status, const char* type, const c
                             "'self' ws://" + host + "; form-action 'self'; frame-ancestors 'none'; base-uri 'none'";
     auto add = [&](const char* name, const std::string& value) {
         return L->add_http_header_by_name(wsi, reinterpret_cast<const unsigned char*>(name),
-                                           reinterpret_cast<const unsigned char*>(value.data()),
-                                           static_cast<int>(value.size()), &p, end) == 0;
+                                          reinterpret_cast<const unsigned char*>(value.data()),
+                                          static_cast<int>(value.size()), &p, end) == 0;
     };
     if (L->add_http_common_headers(wsi, status, type, length, &p, end) || !add("cache-control:", "no-store") ||
         !add("x-content-type-options:", "nosniff") || !add("content-security-policy:", csp) ||
