@@ -6,11 +6,11 @@ namespace lv::web {
 
 namespace {
 
+// Fills *to from the library; the first name not found goes into *missing.
 template <typename F>
-bool find(void* library, const char* name, F* to, std::string* missing) {
+void find(void* library, const char* name, F* to, std::string* missing) {
     *to = reinterpret_cast<F>(dlsym(library, name));
     if (!*to && missing->empty()) *missing = name;
-    return *to != nullptr;
 }
 
 }  // namespace

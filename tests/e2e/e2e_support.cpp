@@ -252,4 +252,22 @@ bool dark(const Frame& f) {
     return std::all_of(f.levels.begin(), f.levels.end(), [](int v) { return v == 0; });
 }
 
+std::string makeEngineFolders(const std::string& dir) {
+    const std::string work = dir + "/work";
+    std::filesystem::create_directory(dir + "/pulse");
+    std::filesystem::create_directory(work);
+    std::filesystem::copy_file(LV_SOURCE_DIR "/Files/effect.sdu", work + "/effect.sdu",
+                               std::filesystem::copy_options::overwrite_existing);
+    return work;
+}
+
+std::string quickPauseSettings(const std::string& port) {
+    return "Language = English\r\nEffect = Running 1LED\r\nMode = 1\r\n"
+           "RSenabled = 1\r\nConnect = " + port + "\r\n"
+           "KnobL = 100\r\nKnobR = 100\r\n"                                       // fastest effects, full brightness
+           "Pos_x_23 = 10\r\n"                                                     // effects after 5.28 clock units (about 2.5 s)
+           "Pos_x_24 = 0\r\nPos_x_25 = 0\r\nPos_x_26 = 0\r\n"
+           "Pos_x_27 = 63\r\nPos_x_28 = 50\r\nPos_x_29 = 20\r\nPos_x_33 = 0\r\n";
+}
+
 }  // namespace e2e

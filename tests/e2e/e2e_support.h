@@ -110,4 +110,14 @@ bool waitUntil(const std::function<bool()>& done, std::chrono::milliseconds limi
 // Every level of the frame is 0.
 bool dark(const Frame& f);
 
+// Makes DIR/pulse (for a PulseDaemon) and DIR/work, the engine's working
+// folder, with our effect file in it; the working folder's path.
+std::string makeEngineFolders(const std::string& dir);
+
+// settings.ini text for an engine whose pauses show quickly: English,
+// effect "Running 1LED", mode 1, serial frames to `port`, fastest effects at
+// full brightness, the background light (colour 2 on channels 3, 9, 15) soon
+// after a silence starts, effects after about 2.5 s, no output curve.
+std::string quickPauseSettings(const std::string& port);
+
 }  // namespace e2e

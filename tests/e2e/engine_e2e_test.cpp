@@ -116,11 +116,8 @@ TEST(HeadlessEngine, MusicPausesEffectsServerRestartAndExit) {
     e2e::ScratchDir scratch;
     ASSERT_FALSE(scratch.path().empty());
     const std::string dir = scratch.path();
-    std::filesystem::create_directory(dir + "/pulse");
-    std::filesystem::create_directory(dir + "/work");
-    const std::string work = dir + "/work";
+    const std::string work = e2e::makeEngineFolders(dir);
     const std::string effectFile = LV_SOURCE_DIR "/Files/effect.sdu";
-    std::filesystem::copy_file(effectFile, work + "/effect.sdu");
     const std::vector<Levels> effects = effectLines(effectFile);
     ASSERT_GT(effects.size(), 10u);
 
@@ -133,15 +130,7 @@ TEST(HeadlessEngine, MusicPausesEffectsServerRestartAndExit) {
 
     e2e::FrameCollector serial;
     ASSERT_FALSE(serial.slavePath().empty());
-    {
-        std::ofstream ini(work + "/settings.ini");
-        ini << "Language = English\r\nEffect = Running 1LED\r\nMode = 1\r\n"
-            << "RSenabled = 1\r\nConnect = " << serial.slavePath() << "\r\n"
-            << "KnobL = 100\r\nKnobR = 100\r\n"   // fastest effects, full brightness
-            << "Pos_x_23 = 10\r\n"                 // effects after 5.28 clock units (about 2.5 s)
-            << "Pos_x_24 = 0\r\nPos_x_25 = 0\r\nPos_x_26 = 0\r\n"
-            << "Pos_x_27 = 63\r\nPos_x_28 = 50\r\nPos_x_29 = 20\r\nPos_x_33 = 0\r\n";
-    }
+    std::ofstream(work + "/settings.ini") << e2e::quickPauseSettings(serial.slavePath());
 
     e2e::PulseDaemon pulse(dir + "/pulse");
     ASSERT_TRUE(pulse.start()) << readFile(dir + "/pulse/pulse.log");

@@ -49,25 +49,13 @@ TEST(EngineNetwork, OutputsFollowTheSerialFrameWithTheirDelays) {
     e2e::ScratchDir scratch;
     ASSERT_FALSE(scratch.path().empty());
     const std::string dir = scratch.path();
-    std::filesystem::create_directory(dir + "/pulse");
-    std::filesystem::create_directory(dir + "/work");
-    const std::string work = dir + "/work";
-    std::filesystem::copy_file(LV_SOURCE_DIR "/Files/effect.sdu", work + "/effect.sdu");
+    const std::string work = e2e::makeEngineFolders(dir);
     const std::string song = dir + "/song.wav";
     ASSERT_TRUE(lv::media::writeMusic(song, {{4.0, true}}));
 
     e2e::FrameCollector serial;
     ASSERT_FALSE(serial.slavePath().empty());
-    {
-        // Background light (colour 2 on channels 3, 9, 15) soon after the
-        // silence starts, effects after about 2.5 s; no output curve.
-        std::ofstream ini(work + "/settings.ini");
-        ini << "Language = English\r\nEffect = Running 1LED\r\nMode = 1\r\n"
-            << "RSenabled = 1\r\nConnect = " << serial.slavePath() << "\r\n"
-            << "KnobL = 100\r\nKnobR = 100\r\n"
-            << "Pos_x_23 = 10\r\nPos_x_24 = 0\r\nPos_x_25 = 0\r\nPos_x_26 = 0\r\n"
-            << "Pos_x_27 = 63\r\nPos_x_28 = 50\r\nPos_x_29 = 20\r\nPos_x_33 = 0\r\n";
-    }
+    std::ofstream(work + "/settings.ini") << e2e::quickPauseSettings(serial.slavePath());
     UdpReceiver now, later, sacn;
     int refusing;
     {
