@@ -31,6 +31,7 @@ void startServerCapture(const char* sourceName) {
 
 void startWorkerThreads() {
     levelSetTap.store(net::offerLevels);   // the network outputs take every set too
+    levelSetsDone.store(net::levelSetsDone);
     net::startNetworkOutputs();
     for (auto body : {analysisThread, outputThread, effectPlayer, remotePoller}) std::thread(body, nullptr).detach();
 }

@@ -10,6 +10,7 @@
 namespace lv {
 
 std::atomic<LevelSetTap> levelSetTap{nullptr};
+std::atomic<LevelSetsDone> levelSetsDone{nullptr};
 
 namespace {
 
@@ -157,6 +158,7 @@ bool serve(int me, SlotView& view, ChannelLevels& check) {
         if (o == Outcome::takenOver) return false;
         if (o == Outcome::done) break;
     }
+    if (auto done = levelSetsDone.load(std::memory_order_relaxed)) done();
     waitForLevels(idleWaitMs);
     if (appRunning.load() == 0) {
         startOff();

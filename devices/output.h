@@ -27,6 +27,13 @@ namespace lv {
 using LevelSetTap = void (*)(const int32_t* levels, bool last);
 extern std::atomic<LevelSetTap> levelSetTap;
 
+// Called by the output thread when it has written (or dropped) the sets it
+// was given and is about to wait for the next: a consumer may do its own
+// sending here without moving a single report of the light devices. Null:
+// nothing is called.
+using LevelSetsDone = void (*)();
+extern std::atomic<LevelSetsDone> levelSetsDone;
+
 // Thread body; runs until *stop becomes true (forever without one). At most
 // one runs at a time. When it stops, it waits for writes still hanging in
 // its workers.

@@ -17,9 +17,16 @@ namespace lv::net {
 
 // Called by the output thread for every level set it takes (the curved
 // levels the serial frame sends), and once with last = true (all dark) after
-// the shutdown switch-off. Only copies the set and wakes the sender: it never
-// blocks and never allocates. Does nothing while no output is configured.
+// the shutdown switch-off. Only copies the set (a set offered before is sent
+// or handed on first): it never blocks and never allocates. Does nothing
+// while no output is configured.
 void offerLevels(const int32_t* levels, bool last);
+
+// Called by the output thread once the light devices have their reports:
+// the set offered last goes out now, from that thread when every output
+// sends without delay and the sender is not busy, else through the sender
+// thread. Never blocks.
+void levelSetsDone();
 
 // Starts the sender thread (and its helpers) once; later calls do nothing.
 void startNetworkOutputs();

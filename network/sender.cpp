@@ -45,6 +45,15 @@ std::mutex inboxLock;
 std::array<Offered, inboxSize> inbox;
 int inboxHead = 0;   // next to take
 int inboxCount = 0;
+// The newest set, held until the output thread has written the light
+// devices' reports; it then goes out from that thread when it can (see
+// sendHeld), else through the inbox. Under inboxLock.
+Offered held{};
+bool haveHeld = false;
+
+// Everything below belongs to whoever holds this: the sender thread while it
+// works (not while it sleeps), or the output thread sending a set at once.
+std::mutex stateLock;
 std::atomic<int> outputsInUse{0};   // offerLevels does nothing while 0
 std::atomic<int> wakeCount{0};
 std::atomic<int> identifySlot{0};
@@ -216,6 +225,12 @@ void sendSet(Output& o, const Levels& levels, Clock::time_point now, bool termin
     noteSend(o, error, now);
 }
 
+// Sends a set of the show unless the output has just sent the very same
+// levels: receivers keep what they got, and the keep-alive repeats it.
+void sendNew(Output& o, const Levels& levels, Clock::time_point now) {
+    if (!o.haveLast || levels != o.last) sendSet(o, levels, now);
+}
+
 // ---- the outputs in use -----------------------------------------------------
 int versionSeen = -1;
 std::array<std::string, 8>& linesInUse = *new std::array<std::string, 8>;
@@ -355,7 +370,7 @@ Clock::time_point sendDue(Clock::time_point now) {
             continue;
         }
         while (o.count > 0 && o.queue[static_cast<size_t>(o.head)].due <= now) {
-            sendSet(o, o.queue[static_cast<size_t>(o.head)].levels, now);
+            sendNew(o, o.queue[static_cast<size_t>(o.head)].levels, now);
             o.head = (o.head + 1) % queueSize;
             --o.count;
         }
@@ -372,23 +387,31 @@ void sender() {
     nameThisThread("lv-net-send");
     char host[256] = {};
     gethostname(host, sizeof host - 1);
-    sourceName = std::string("Lumivexor on ") + host;
-    frame.reserve(3 * maxPixels);
+    {
+        std::lock_guard<std::mutex> g(stateLock);
+        sourceName = std::string("Lumivexor on ") + host;
+        frame.reserve(3 * maxPixels);
+    }
     for (;;) {
         const int seen = wakeCount.load();
+        std::unique_lock<std::mutex> own(stateLock);
         applyOutputs();
         const auto now = Clock::now();
         takeLookups(now);
         if (!finished) takeInbox();
         if (finished) {
+            own.unlock();
             sleepWhileEquals(wakeCount, seen, 60000);
             continue;
         }
         if (outputsInUse.load() == 0) {   // nothing to send: sleep until the outputs change
-            sleepWhileEquals(networkOutputsVersion, versionSeen, 60000);
+            const int version = versionSeen;
+            own.unlock();
+            sleepWhileEquals(networkOutputsVersion, version, 60000);
             continue;
         }
         const auto next = std::min(sendDue(Clock::now()), Clock::now() + keepAlive);   // changed lines within a second
+        own.unlock();
         const auto wait = std::chrono::ceil<Ms>(next - Clock::now()).count();
         if (wait > 0) sleepWhileEquals(wakeCount, seen, static_cast<int>(wait));
     }
@@ -396,23 +419,70 @@ void sender() {
 
 std::once_flag startOnce;
 
-}  // namespace
-
-void offerLevels(const int32_t* levels, bool last) {
-    if (outputsInUse.load(std::memory_order_relaxed) == 0) return;
-    const auto at = Clock::now();
+// Puts a set in the inbox for the sender thread.
+void post(const Offered& set) {
     {
         std::lock_guard<std::mutex> g(inboxLock);
-        Offered& slot = inbox[static_cast<size_t>((inboxHead + inboxCount) % inboxSize)];
-        slot.at = at;
-        slot.levels = clampLevels(levels);
-        slot.last = last;
+        inbox[static_cast<size_t>((inboxHead + inboxCount) % inboxSize)] = set;
         if (inboxCount < inboxSize)
             ++inboxCount;
         else
             inboxHead = (inboxHead + 1) % inboxSize;   // the sender is far behind: the oldest goes
     }
     wake();
+}
+
+// Whether a set may go out at once from the calling thread: every output
+// sends without delay, nothing is waiting before it, nothing else is shown.
+// Under stateLock.
+bool sendableAtOnce() {
+    if (finished || identifySlot.load() != 0 || versionSeen != networkOutputsVersion.load()) return false;
+    for (const auto& o : outputs)
+        if (o.used && (o.spec.delayMs != 0 || o.count != 0)) return false;
+    std::lock_guard<std::mutex> g(inboxLock);
+    return inboxCount == 0;
+}
+
+// Sends the held set from the output thread, which is awake anyway: this
+// spares the sender thread a wake-up for every set. Whenever the sender is
+// busy or the set must wait, it goes through the inbox instead, in order.
+void sendHeld() {
+    Offered set;
+    {
+        std::lock_guard<std::mutex> g(inboxLock);
+        if (!haveHeld) return;
+        set = held;
+        haveHeld = false;
+    }
+    std::unique_lock<std::mutex> own(stateLock, std::try_to_lock);
+    if (own.owns_lock() && sendableAtOnce()) {
+        const auto now = Clock::now();
+        for (auto& o : outputs)
+            if (o.used) sendNew(o, set.levels, now);
+        return;
+    }
+    if (own.owns_lock()) own.unlock();
+    post(set);
+}
+
+}  // namespace
+
+void offerLevels(const int32_t* levels, bool last) {
+    if (outputsInUse.load(std::memory_order_relaxed) == 0) return;
+    sendHeld();   // a set still held goes first
+    const Offered set{Clock::now(), clampLevels(levels), last};
+    if (last) {
+        post(set);
+        return;
+    }
+    std::lock_guard<std::mutex> g(inboxLock);
+    held = set;
+    haveHeld = true;
+}
+
+void levelSetsDone() {
+    if (outputsInUse.load(std::memory_order_relaxed) == 0) return;
+    sendHeld();
 }
 
 void startNetworkOutputs() {

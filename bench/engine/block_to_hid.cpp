@@ -141,6 +141,7 @@ int main(int argc, char** argv) {
     lv::networkOutputLines[1].set("sacn 127.0.0.1:" + std::to_string(sacnPort) + " universe=1");
     lv::networkOutputsChanged();
     lv::levelSetTap.store(lv::net::offerLevels);
+    lv::levelSetsDone.store(lv::net::levelSetsDone);
     lv::net::startNetworkOutputs();
     packets.reserve(100000);
     std::atomic<bool> stopReceiving{false};

@@ -9,7 +9,8 @@
 # CPU share of each (% of one core), the engine's per-thread ticks and the
 # ratio engine / cava. Installs cava and socat with apt-get when missing.
 # With "net" the engine also drives two network outputs, a DDP strip of 300
-# pixels and a sACN universe, each to a receiver on 127.0.0.1 (socat).
+# pixels and a sACN universe, each to a receiver on 127.0.0.1
+# (bench/engine/udp_sink.py).
 # LV_PREFIX, if set, goes before the engine's command (e.g. "taskset -c 1");
 # LV_ENGINE_ARGS, if set, after its options (e.g. "--web 18080"); with
 # LV_WATCH set too, that many seconds after the start a client watches the
@@ -53,10 +54,11 @@ mkdir -p "$work/engine"
 cp "$top/Files/effect.sdu" "$work/engine/"
 printf '\xEF\xBB\xBF\r\nConnect = %s\r\nRSenabled = 1\r\nKnobR = 100\r\n' "$work/ttyLV" > "$work/engine/settings.ini"
 if [ "$net" = net ]; then
-  for port in 41448 41568; do
-    socat -u UDP-RECV:$port,bind=127.0.0.1 /dev/null &
-    session_track $!
-  done
+  # The receivers stand for controllers on the network: they empty their
+  # sockets every 100 ms instead of being woken for every packet, a wake-up
+  # the kernel would otherwise do inside the engine's send and bill to it.
+  /usr/bin/python3 "$top/bench/engine/udp_sink.py" 41448 41568 &
+  session_track $!
   printf 'Output1 = ddp 127.0.0.1:41448 pixels=300\r\nOutput2 = sacn 127.0.0.1:41568 universe=1\r\n' >> "$work/engine/settings.ini"
 fi
 (cd "$work/engine" && exec ${LV_PREFIX:-} "$engine" --headless --quiet --source lvsink.monitor ${LV_ENGINE_ARGS:-} > engine.log 2>&1) &

@@ -81,6 +81,7 @@ void offer(const Levels& l) {
     int32_t levels[19] = {};
     for (int k = 0; k < 18; ++k) levels[k] = l[static_cast<size_t>(k)];
     offerLevels(levels, false);
+    levelSetsDone();
 }
 
 class OlaReceiver : public ::testing::Test {

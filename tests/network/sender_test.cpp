@@ -42,11 +42,14 @@ bool waitState(int slot, const std::string& prefix, std::chrono::milliseconds li
     }
 }
 
-// Offers a set until the sender takes sets (its outputs are in use).
-void offer(int level, bool last = false) {
+// Offers a set as the output thread does: the set, then (once the light
+// devices would have their reports) done. Without `done` the next offer
+// comes first, as when a newer set replaces one being written.
+void offer(int level, bool last = false, bool done = true) {
     int32_t levels[19] = {};
     for (int k = 0; k < 18; ++k) levels[k] = level;
     offerLevels(levels, last);
+    if (done) levelSetsDone();
 }
 
 int ddpFirstByte(const Datagram& d) { return d.bytes.size() > 10 ? d.bytes[10] : -1; }
@@ -103,6 +106,42 @@ TEST_F(Sender, DelaysKeepOrderAndHoldUpNobodyElse) {
     const auto n = now.all();
     const auto l = later.all();
     for (size_t i = 0; i < 40; ++i) EXPECT_LT(n[i].at, l[i].at) << i;
+}
+
+// Undelayed outputs get every set in order whether the output thread sends
+// it itself or hands it to the sender (which it does whenever the sender is
+// busy), also when a newer set comes before the devices had the last one.
+TEST_F(Sender, UndelayedSetsArriveInOrderWhoeverSendsThem) {
+    UdpReceiver ddp, sacn;
+    ASSERT_TRUE(ddp.ok() && sacn.ok());
+    useOutputs({"ddp 127.0.0.1:" + std::to_string(ddp.port()) + " pixels=18",
+                "sacn 127.0.0.1:" + std::to_string(sacn.port()) + " universe=2"});
+    ASSERT_TRUE(waitState(1, "sending"));
+    ASSERT_TRUE(waitState(2, "sending"));
+    constexpr int sets = 150;
+    for (int i = 1; i <= sets; ++i) {
+        offer(i, false, i % 3 != 0);
+        if (i % 30 == 0) std::this_thread::sleep_for(5ms);
+    }
+    offer(sets + 1);   // the one held last goes out too
+    auto levelsOf = [](const std::vector<Datagram>& d, size_t at, auto wanted) {
+        std::vector<int> got;
+        for (const auto& x : d)
+            if (x.bytes.size() > at && (got.empty() || x.bytes[at] != got.back())) got.push_back(x.bytes[at]);
+        return got.size() >= static_cast<size_t>(wanted) ? got : std::vector<int>{};
+    };
+    // DDP: pixel 0's red byte; sACN: the first slot (dimmers, 255/254 scale).
+    ASSERT_TRUE(ddp.waitFor([&](const auto& d) { return !levelsOf(d, 10, sets + 1).empty(); }));
+    ASSERT_TRUE(sacn.waitFor([&](const auto& d) { return !levelsOf(d, 126, sets + 1).empty(); }));
+    const auto red = levelsOf(ddp.all(), 10, sets + 1);
+    const auto slot = levelsOf(sacn.all(), 126, sets + 1);
+    ASSERT_EQ(red.size(), static_cast<size_t>(sets + 1));
+    ASSERT_EQ(slot.size(), static_cast<size_t>(sets + 1));
+    for (int i = 1; i <= sets + 1; ++i) {
+        const int scaled = (255 * i + 127) / 254;
+        EXPECT_EQ(red[static_cast<size_t>(i - 1)], scaled) << i;
+        EXPECT_EQ(slot[static_cast<size_t>(i - 1)], scaled) << i;
+    }
 }
 
 // With nothing new, the last set is sent again at least once a second.

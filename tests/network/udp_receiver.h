@@ -36,6 +36,11 @@ public:
         a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
         const int on = 1;
         setsockopt(fd_, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+        // Room for a burst while this thread is not scheduled (the forced
+        // size needs root; otherwise the system's maximum).
+        const int room = 4 << 20;
+        if (setsockopt(fd_, SOL_SOCKET, SO_RCVBUFFORCE, &room, sizeof room) != 0)
+            setsockopt(fd_, SOL_SOCKET, SO_RCVBUF, &room, sizeof room);
         if (bind(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
             close(fd_);
             fd_ = -1;
