@@ -22,10 +22,12 @@ namespace lv::net {
 // while no output is configured.
 void offerLevels(const int32_t* levels, bool last);
 
-// Called by the output thread once the light devices have their reports:
-// the set offered last goes out now, from that thread when every output
-// sends without delay and the sender is not busy, else through the sender
-// thread. Never blocks.
+// Called by the output thread once the light devices have their reports.
+// Without USB light devices the set offered last is held until this call
+// and goes out now, from that thread when every output sends without delay
+// and the sender is not busy, else through the sender thread; with them it
+// went to the sender at once, so that the network does not wait for their
+// writes. Never blocks.
 void levelSetsDone();
 
 // Starts the sender thread (and its helpers) once; later calls do nothing.

@@ -45,9 +45,9 @@ std::mutex inboxLock;
 std::array<Offered, inboxSize> inbox;
 int inboxHead = 0;   // next to take
 int inboxCount = 0;
-// The newest set, held until the output thread has written the light
-// devices' reports; it then goes out from that thread when it can (see
-// sendHeld), else through the inbox. Under inboxLock.
+// The newest set, held (while no USB light device is open) until the output
+// thread is done with it; it then goes out from that thread when it can
+// (see sendHeld), else through the inbox. Under inboxLock.
 Offered held{};
 bool haveHeld = false;
 
@@ -471,7 +471,9 @@ void offerLevels(const int32_t* levels, bool last) {
     if (outputsInUse.load(std::memory_order_relaxed) == 0) return;
     sendHeld();   // a set still held goes first
     const Offered set{Clock::now(), clampLevels(levels), last};
-    if (last) {
+    // With USB light devices the output thread is about to write their
+    // reports, which can take milliseconds: the sender sends meanwhile.
+    if (last || lightDevicesOpen.load(std::memory_order_relaxed) > 0) {
         post(set);
         return;
     }

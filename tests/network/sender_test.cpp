@@ -142,6 +142,15 @@ TEST_F(Sender, UndelayedSetsArriveInOrderWhoeverSendsThem) {
         EXPECT_EQ(red[static_cast<size_t>(i - 1)], scaled) << i;
         EXPECT_EQ(slot[static_cast<size_t>(i - 1)], scaled) << i;
     }
+
+    // With USB light devices open, whose reports can take milliseconds, a
+    // set does not wait for the output thread to finish them.
+    lightDevicesOpen.store(1);
+    offer(250, false, false);
+    const bool sentMeanwhile = ddp.waitFor([](const auto& d) { return !d.empty() && d.back().bytes[10] == 251; });
+    lightDevicesOpen.store(0);
+    EXPECT_TRUE(sentMeanwhile);
+    levelSetsDone();
 }
 
 // With nothing new, the last set is sent again at least once a second.
