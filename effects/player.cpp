@@ -189,8 +189,9 @@ void effectPlayer(const std::atomic<bool>* stop) {
     while (!stopped(stop)) {
         if (effectsActive.load() != 1) {
             // Idle until the analysis starts the effects (it wakes us); the
-            // time-out only bounds how late a stop request is seen.
-            waitForEffects(100);
+            // time-out only bounds how late a stop request is seen, so
+            // without one the thread sleeps through the music.
+            waitForEffects(stop ? 100 : 60000);
             continue;
         }
         const int ms = effectPlayerStep();
