@@ -4,10 +4,7 @@ cost this machine nothing: it looks every 100 ms and empties its sockets,
 so the sender's kernel never has to wake it for a packet.
 
     udp_sink.py PORT [PORT ...]
-
-Prints, when stopped with SIGTERM or SIGINT, how many packets each port got.
 """
-import signal
 import socket
 import sys
 import time
@@ -18,22 +15,13 @@ for port in sys.argv[1:]:
     s.setsockopt(socket.SOL_SOCKET, socket.SO_RCVBUF, 1 << 20)
     s.bind(("127.0.0.1", int(port)))
     s.setblocking(False)
-    socks.append((port, s, [0]))
+    socks.append(s)
 
-
-def report(*_):
-    print(" ".join(f"{port}:{n[0]}" for port, _, n in socks), flush=True)
-    sys.exit(0)
-
-
-signal.signal(signal.SIGTERM, report)
-signal.signal(signal.SIGINT, report)
 while True:
     time.sleep(0.1)
-    for _, s, n in socks:
-        while True:
-            try:
+    for s in socks:
+        try:
+            while True:
                 s.recv(65536)
-            except BlockingIOError:
-                break
-            n[0] += 1
+        except BlockingIOError:
+            pass
