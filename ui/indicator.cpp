@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdlib>
 
 #include "app/rounding.h"
 #include "ui/picture_gadget.h"
@@ -113,16 +114,27 @@ void refreshIndicator(const int32_t* levels) {
     const bool same = now == shown && !picture.isNull() && image(indicatorPicture).cacheKey() == picture.cacheKey() &&
                       (!display || display->picture().cacheKey() == picture.cacheKey());
     if (same) return;
+    // With only the levels changed, only the rows between each bar's old
+    // and new top differ.
+    QRegion changed;
+    if (ShownInputs levelsAside = now; (levelsAside.levels = shown.levels, levelsAside == shown) && !picture.isNull()) {
+        for (int k = 0; k < channelCount; ++k) {
+            const int was = blackRows(shown.levels[static_cast<size_t>(k)]), is = blackRows(levels[k]);
+            if (was != is) changed += QRect(10 * k, std::min(was, is), 8, std::abs(was - is));
+        }
+    } else {
+        changed = QRect(0, 0, indicatorWidth, indicatorHeight);
+    }
     shown = now;
 
-    if (display) display->clearPicture();
+    if (display) display->releasePicture();
     setImage(indicatorPicture, QImage());
 
     drawIndicator(picture, levels, now.mode, now.backgroundOn, now.effectsOn, now.onOffPresent, now.threshold);
     std::copy(levels, levels + channelCount, indicatorLevels.begin());
 
     setImage(indicatorPicture, picture);
-    if (display) display->setPicture(picture);
+    if (display) display->showPicture(picture, changed);
     if (appRunning.load() == 1) drawTrayIcon();
 }
 

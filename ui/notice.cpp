@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "ui/direct_paint.h"
 #include "ui/registry.h"
 
 namespace lv {
@@ -17,6 +18,8 @@ namespace lv {
 NoticeParams noticeParams;
 
 namespace {
+
+constexpr int noLastFrame = INT32_MIN;
 
 // What the running ticker works with: its own copy of the record and the
 // text already drawn.
@@ -44,6 +47,8 @@ struct Ticker {
     NoticeJob job;
     QImage background;       // the area under the strip when stepping began
     QImage frame;
+    bool onScreen = false;   // the screen shows the last frame, put there straight
+    int lastX = 0;           // where the text was in the last frame
     int x = 0;
     Ticker() { area.fill(0xff000000u); }
 };
@@ -76,6 +81,8 @@ void beginStepping(Ticker& t) {
     const NoticeJob& job = t.job;
     t.background = QImage();
     t.frame = QImage();
+    t.onScreen = false;   // the area was repainted meanwhile: the first frame goes out whole
+    t.lastX = noLastFrame;
     if (job.width > 0 && job.textHeight > 0) {
         t.background = QImage(job.width, job.textHeight, QImage::Format_RGB32);
         t.frame = QImage(job.width, job.textHeight, QImage::Format_RGB32);
@@ -98,14 +105,26 @@ void step() {
     if (!t.stepping) beginStepping(t);
     const NoticeJob& job = t.job;
     if (noticeParams.pause.load() == 0) {
+        const DirectPaintBatch batch;
         const bool inView = !job.text.isNull() && t.x < job.width && t.x + job.text.width() > 0;
         if (!t.frame.isNull() && (inView || t.textShown)) {
-            composeNoticeFrame(t.frame, t.background, job.text, t.x);
-            copyStrip(t.frame, 0, 0, t.area, job.x, job.y, job.width, job.textHeight);
-            if (QWidget* area = gadget(noticeArea)) area->update(job.x, job.y, job.width, job.textHeight);
+            // Only the columns the text covers now or covered in the last
+            // frame differ from the last frame; the rest is background.
+            const int textWidth = job.text.isNull() ? 0 : job.text.width();
+            const auto columns = [&](int at) { return QRect(at, 0, textWidth, job.textHeight) & t.frame.rect(); };
+            const QRect changed = t.lastX == noLastFrame ? t.frame.rect() : columns(t.x) | columns(t.lastX);
+            composeNoticeFrame(t.frame, t.background, job.text, t.x, changed.left(), changed.right() + 1);
+            copyStrip(t.frame, changed.left(), 0, t.area, job.x + changed.left(), job.y, changed.width(),
+                      job.textHeight);
+            QWidget* area = gadget(noticeArea);
+            const QRect put = t.onScreen ? changed : t.frame.rect();
+            const bool direct = area && !put.isEmpty() && paintDirect(area, t.frame, QPoint(job.x, job.y), put);
+            if (!direct && area) area->update(job.x, job.y, job.width, job.textHeight);
+            t.onScreen = direct;
+            t.lastX = t.x;
             t.textShown = inView;
         }
-        if (!t.frame.isNull() && noticeFrameShown) noticeFrameShown();
+        if (!t.frame.isNull() && noticeFrameShown) noticeFrameShown();   // the same batch: one write
         for (int i = 0; i < job.stepPixels; ++i) t.x = nextNoticeX(t.x, job.width, job.textWidth);
     }
 }
@@ -157,14 +176,22 @@ QRgb blendNoticeColour(QRgb background, QRgb frame, int strength) {
 }
 
 void composeNoticeFrame(QImage& frame, const QImage& background, const QImage& text, int x) {
+    composeNoticeFrame(frame, background, text, x, 0, frame.width());
+}
+
+void composeNoticeFrame(QImage& frame, const QImage& background, const QImage& text, int x, int from, int to) {
     const int w = frame.width(), h = std::min(frame.height(), background.height());
+    from = std::max(from, 0);
+    to = std::min({to, w, background.width()});
+    if (from >= to) return;
     for (int row = 0; row < h; ++row) {
         const auto* back = reinterpret_cast<const QRgb*>(background.constScanLine(row));
         auto* out = reinterpret_cast<QRgb*>(frame.scanLine(row));
-        std::copy(back, back + w, out);
+        std::copy(back + from, back + to, out + from);
         if (row < text.height()) {
             const auto* src = reinterpret_cast<const QRgb*>(text.constScanLine(row));
-            for (int col = std::max(0, -x); col < text.width() && x + col < w; ++col) {
+            const int first = std::max(0, from - x), end = std::min(text.width(), to - x);
+            for (int col = first; col < end; ++col) {
                 const QRgb s = src[col];
                 const int keep = 255 - qAlpha(s);
                 if (keep == 255) continue;
@@ -174,11 +201,11 @@ void composeNoticeFrame(QImage& frame, const QImage& background, const QImage& t
             }
         }
         if (w < 50) continue;
-        for (int col = 0; col < w; ++col) {
-            const int strength = noticeFadeStrength(col, w);
-            if (strength < 100) out[col] = blendNoticeColour(back[col], out[col], strength);
-            if (col == 25) col = w - 25;   // the middle is left alone
-        }
+        // Only the 25 columns at each end fade; the middle is left alone.
+        for (int col = from; col < std::min(to, 25); ++col)
+            out[col] = blendNoticeColour(back[col], out[col], noticeFadeStrength(col, w));
+        for (int col = std::max(from, w - 24); col < to; ++col)
+            out[col] = blendNoticeColour(back[col], out[col], noticeFadeStrength(col, w));
     }
 }
 
@@ -255,6 +282,7 @@ void createNoticeGadgets(QWidget* parent) {
 
 void repaintNoticeArea(bool erase) {
     if (erase) ticker().area.fill(0xff000000u);
+    ticker().onScreen = false;
     if (QWidget* area = gadget(noticeArea)) area->update();
 }
 

@@ -5,8 +5,9 @@
 //
 // The ticker runs on the main thread from one timer, driven by noticeParams:
 // it waits, then steps the text, composing each frame from a snapshot of the
-// area and the text into the area's pixels and repainting only the strip it
-// covers. There is at most one ticker. Callers stop it (stopNotice), change
+// area and the text into the area's pixels. Only the columns the text covers
+// now or covered in the last frame change; on X they go straight to the
+// screen, elsewhere the strip is repainted. There is at most one ticker. Callers stop it (stopNotice), change
 // the record, repaint the area and start a new one (startNotice).
 //
 // Everything here is called on the main thread; noticeParams.pause may be
@@ -80,6 +81,9 @@ QRgb blendNoticeColour(QRgb background, QRgb frame, int strength);
 // with its alpha) at (x, 0), the ends faded against the background. frame
 // and background: RGB32 of the same size.
 void composeNoticeFrame(QImage& frame, const QImage& background, const QImage& text, int x);
+// The same for the columns from..to-1 only; the rest of frame is left as
+// it is.
+void composeNoticeFrame(QImage& frame, const QImage& background, const QImage& text, int x, int from, int to);
 // The text as the ticker draws it: colour on transparent, the font's height,
 // its left edge at 0. A null picture for an empty text.
 QImage renderNoticeText(const QString& text, const QFont& font, QRgb colour);

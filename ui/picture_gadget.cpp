@@ -3,6 +3,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 
+#include "ui/direct_paint.h"
 #include "ui/gadget_events.h"
 #include "ui/main_window.h"
 #include "ui/registry.h"
@@ -19,10 +20,23 @@ PictureGadget::PictureGadget(QWidget* parent, int gadget, int x, int y, int widt
 
 void PictureGadget::setPicture(const QImage& picture) {
     picture_ = picture;
+    onScreen_ = false;   // the next direct put is a whole one
     // Drawn premultiplied, as the screen takes it; an opaque picture as it is.
     shown_ = picture.format() == QImage::Format_ARGB32 ? picture.convertToFormat(QImage::Format_ARGB32_Premultiplied)
                                                         : picture;
     update();
+}
+
+void PictureGadget::showPicture(const QImage& picture, const QRegion& changed) {
+    const bool same = onScreen_ && changed.isEmpty();
+    if (!same && (picture.format() != QImage::Format_RGB32 ||
+                  !paintDirect(this, picture, QPoint(0, 0), onScreen_ ? changed : QRegion(picture.rect())))) {
+        setPicture(picture);
+        return;
+    }
+    picture_ = picture;
+    shown_ = picture;
+    onScreen_ = true;
 }
 
 void PictureGadget::setOpaqueOverPanel() {
