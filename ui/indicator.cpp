@@ -24,16 +24,12 @@ int blackRows(int level) { return std::clamp(64 - level / 4, 0, indicatorHeight)
 
 int thresholdLineY(int threshold) { return roundToInt(61.0 - threshold / 4.1); }
 
-void drawIndicator(QImage& picture, const int32_t* levels, int mode, int backgroundOn, int effectsOn,
-                   int onOffPresent, int threshold) {
-    if (picture.width() != indicatorWidth || picture.height() != indicatorHeight ||
-        picture.format() != QImage::Format_RGB32)
-        picture = QImage(indicatorWidth, indicatorHeight, QImage::Format_RGB32);
-    if (picture.isNull()) return;
+namespace {
 
-    // The bar picture is drawn with its alpha over black: the premultiplied
-    // colour, made opaque, on black where it ends. Made once per picture and
-    // then copied row by row.
+// The bar picture drawn with its alpha over black: the premultiplied colour,
+// made opaque, on black where it ends. Made once per picture and then copied
+// row by row.
+const QImage& preparedBars(int mode, int backgroundOn, int effectsOn) {
     static qint64 preparedKey = -1;
     static QImage prepared;
     const QImage& stored = image(indicatorBackground(mode, backgroundOn, effectsOn));
@@ -52,11 +48,31 @@ void drawIndicator(QImage& picture, const int32_t* levels, int mode, int backgro
             for (int x = 0; x < backWidth; ++x) row[x] = qPremultiply(src[x]) | 0xff000000u;
         }
     }
+    return prepared;
+}
+
+void drawThresholdLine(QImage& picture, int onOffPresent, int threshold) {
+    if (onOffPresent != 1) return;
+    const int y = thresholdLineY(threshold);
+    if (y < 0 || y >= indicatorHeight) return;
+    auto* row = reinterpret_cast<QRgb*>(picture.scanLine(y));
+    std::fill(row, row + indicatorWidth, thresholdLineColour);
+}
+
+}  // namespace
+
+void drawIndicator(QImage& picture, const int32_t* levels, int mode, int backgroundOn, int effectsOn,
+                   int onOffPresent, int threshold) {
+    if (picture.width() != indicatorWidth || picture.height() != indicatorHeight ||
+        picture.format() != QImage::Format_RGB32)
+        picture = QImage(indicatorWidth, indicatorHeight, QImage::Format_RGB32);
+    if (picture.isNull()) return;
+
+    const QImage& prepared = preparedBars(mode, backgroundOn, effectsOn);
     for (int y = 0; y < indicatorHeight; ++y) {
         const auto* src = reinterpret_cast<const QRgb*>(prepared.constScanLine(y));
         std::copy(src, src + indicatorWidth, reinterpret_cast<QRgb*>(picture.scanLine(y)));
     }
-
     for (int k = 0; k < channelCount; ++k) {
         const int rows = blackRows(levels[k]);
         for (int y = 0; y < rows; ++y) {
@@ -64,14 +80,32 @@ void drawIndicator(QImage& picture, const int32_t* levels, int mode, int backgro
             std::fill(row + 10 * k, row + 10 * k + 8, 0xff000000u);
         }
     }
+    drawThresholdLine(picture, onOffPresent, threshold);
+}
 
-    if (onOffPresent == 1) {
-        const int y = thresholdLineY(threshold);
-        if (y >= 0 && y < indicatorHeight) {
-            auto* row = reinterpret_cast<QRgb*>(picture.scanLine(y));
-            std::fill(row, row + indicatorWidth, thresholdLineColour);
-        }
+QRegion redrawIndicatorBars(QImage& picture, const int32_t* was, const int32_t* levels, int mode, int backgroundOn,
+                            int effectsOn, int onOffPresent, int threshold) {
+    QRegion changed;
+    if (picture.width() != indicatorWidth || picture.height() != indicatorHeight ||
+        picture.format() != QImage::Format_RGB32) {
+        drawIndicator(picture, levels, mode, backgroundOn, effectsOn, onOffPresent, threshold);
+        return QRect(0, 0, indicatorWidth, indicatorHeight);
     }
+    const QImage& prepared = preparedBars(mode, backgroundOn, effectsOn);
+    for (int k = 0; k < channelCount; ++k) {
+        const int before = blackRows(was[k]), now = blackRows(levels[k]);
+        if (before == now) continue;
+        for (int y = std::min(before, now); y < std::max(before, now); ++y) {
+            auto* row = reinterpret_cast<QRgb*>(picture.scanLine(y)) + 10 * k;
+            if (y < now)
+                std::fill(row, row + 8, 0xff000000u);
+            else
+                std::copy_n(reinterpret_cast<const QRgb*>(prepared.constScanLine(y)) + 10 * k, 8, row);
+        }
+        changed += QRect(10 * k, std::min(before, now), 8, std::abs(before - now));
+    }
+    drawThresholdLine(picture, onOffPresent, threshold);   // over a bar it may have been redrawn
+    return changed;
 }
 
 void createIndicatorGadget(QWidget* parent) {
@@ -115,22 +149,22 @@ void refreshIndicator(const int32_t* levels) {
                       (!display || display->picture().cacheKey() == picture.cacheKey());
     if (same) return;
     // With only the levels changed, only the rows between each bar's old
-    // and new top differ.
-    QRegion changed;
-    if (ShownInputs levelsAside = now; (levelsAside.levels = shown.levels, levelsAside == shown) && !picture.isNull()) {
-        for (int k = 0; k < channelCount; ++k) {
-            const int was = blackRows(shown.levels[static_cast<size_t>(k)]), is = blackRows(levels[k]);
-            if (was != is) changed += QRect(10 * k, std::min(was, is), 8, std::abs(was - is));
-        }
-    } else {
-        changed = QRect(0, 0, indicatorWidth, indicatorHeight);
-    }
+    // and new top change.
+    ShownInputs levelsAside = now;
+    levelsAside.levels = shown.levels;
+    const bool levelsOnly = levelsAside == shown && !picture.isNull();
+    const ShownInputs before = shown;
     shown = now;
 
     if (display) display->releasePicture();
     setImage(indicatorPicture, QImage());
 
-    drawIndicator(picture, levels, now.mode, now.backgroundOn, now.effectsOn, now.onOffPresent, now.threshold);
+    const QRegion changed = levelsOnly ? redrawIndicatorBars(picture, before.levels.data(), levels, now.mode,
+                                                             now.backgroundOn, now.effectsOn, now.onOffPresent,
+                                                             now.threshold)
+                                       : QRegion(0, 0, indicatorWidth, indicatorHeight);
+    if (!levelsOnly)
+        drawIndicator(picture, levels, now.mode, now.backgroundOn, now.effectsOn, now.onOffPresent, now.threshold);
     std::copy(levels, levels + channelCount, indicatorLevels.begin());
 
     setImage(indicatorPicture, picture);

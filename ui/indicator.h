@@ -9,6 +9,7 @@
 #pragma once
 
 #include <QImage>
+#include <QRegion>
 #include <cstdint>
 
 #include "app/state.h"
@@ -41,6 +42,12 @@ int thresholdLineY(int threshold);
 // already; otherwise its pixels are reused). levels: 18 entries.
 void drawIndicator(QImage& picture, const int32_t* levels, int mode, int backgroundOn, int effectsOn,
                    int onOffPresent, int threshold);
+// Brings a picture drawIndicator drew for the levels `was` to what it draws
+// for `levels` with everything else the same, touching only the rows
+// between each bar's old and new top (and the threshold line). Returns
+// those rows, one rectangle a bar.
+QRegion redrawIndicatorBars(QImage& picture, const int32_t* was, const int32_t* levels, int mode, int backgroundOn,
+                            int effectsOn, int onOffPresent, int threshold);
 
 // ---- the gadget ---------------------------------------------------------------
 // Creates the display, picture gadget 13 at (131, 42), 180 x 64, on parent.

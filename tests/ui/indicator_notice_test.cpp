@@ -95,6 +95,34 @@ TEST(IndicatorPicture, DrawnAsTheLevelsSay) {
     }
 }
 
+// Redrawing only the bars that moved gives the picture a whole drawing
+// gives, and says which rows it touched: every pixel that changed lies in
+// them. Levels from silence to beyond full, the threshold line crossing
+// bars that rise and fall through it.
+TEST(IndicatorPicture, RedrawingTheMovedBarsGivesTheWholeDrawing) {
+    for (int device : {0, 1}) {
+        SCOPED_TRACE(device ? "with the threshold line" : "no line");
+        ChannelLevels was = levelsOf(0), now{};
+        QImage picture, whole;
+        drawIndicator(picture, was.data(), 3, 0, 0, device, 100);
+        for (int round = 0; round < 60; ++round) {
+            for (int k = 0; k < channelCount; ++k) now[k] = (round * 71 + k * 29) % 300 - 10;
+            if (round % 7 == 0) now = was;   // nothing moved
+            const QImage before = picture.copy();
+            const QRegion changed =
+                redrawIndicatorBars(picture, was.data(), now.data(), 3, 0, 0, device, 100);
+            drawIndicator(whole, now.data(), 3, 0, 0, device, 100);
+            ASSERT_EQ(picture, whole) << "round " << round;
+            for (int y = 0; y < 63; ++y)
+                for (int x = 0; x < 180; ++x)
+                    if (before.pixel(x, y) != picture.pixel(x, y)) {
+                        ASSERT_TRUE(changed.contains(QPoint(x, y))) << x << "," << y << " round " << round;
+                    }
+            was = now;
+        }
+    }
+}
+
 TEST(IndicatorPicture, PiecesOfTheArithmetic) {
     const std::pair<int, int> lines[] = {{3, 60}, {251, 0}, {0, 61}, {20, 56}, {41, 51}, {250, 0}, {254, -1}};
     for (auto [threshold, y] : lines) EXPECT_EQ(thresholdLineY(threshold), y) << threshold;
