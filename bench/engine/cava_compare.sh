@@ -98,7 +98,8 @@ w0=$(switches $epid)
 ticks() { awk '{print $14 + $15}' "/proc/$1/stat"; }
 threadTicks() {
   for t in /proc/"$1"/task/*; do
-    printf '%s %s %s\n' "${t##*/}" "$(tr ' ' '_' < "$t/comm")" "$(awk '{print $14 + $15}' "$t/stat")"
+    printf '%s %s %s %s\n' "${t##*/}" "$(tr ' ' '_' < "$t/comm")" "$(awk '{print $14 + $15}' "$t/stat")" \
+      "$(cut -d' ' -f1 "$t/schedstat")"
   done | sort
 }
 e0=$(ticks $epid)
@@ -122,5 +123,6 @@ awk -v net="${net:+, DDP 300 px + sACN}" -v e=$((e1 - e0)) -v c=$((c1 - c0)) -v 
 awk -v w=$((w1 - w0)) -v t0="$t0" -v t1="$t1" 'BEGIN { printf "lumivexor wake-ups: %.1f per second\n", w / (t1 - t0) }'
 echo "lumivexor memory: $(awk '/^VmRSS/ {print $2, $3}' /proc/$epid/status) resident"
 [ -n "${LV_WATCH:-}" ] && echo "page client: $(tail -1 "$work/watch.log")"
-echo "lumivexor ticks per thread over the run:"
-join "$work/threads0" "$work/threads1" | awk '{ printf "  %-16s %d\n", $2, $5 - $3 }'
+echo "lumivexor per thread over the run (clock ticks; % of one core from the scheduler's exact run time):"
+join "$work/threads0" "$work/threads1" | awk -v t0="$t0" -v t1="$t1" \
+  '{ printf "  %-16s %4d  %.3f %%\n", $2, $6 - $3, ($7 - $4) / 1e7 / (t1 - t0) }'
