@@ -23,6 +23,7 @@
 #include "ui/notice.h"
 #include "ui/picture_gadget.h"
 #include "ui/registry.h"
+#include "tests/ui/wait_for.h"
 
 namespace lv {
 namespace {
@@ -30,17 +31,6 @@ namespace {
 constexpr QRgb grey = 0xff808080u, green = 0xff00c000u, blue = 0xff0000ffu;
 
 bool onX() { return QGuiApplication::platformName() == QLatin1String("xcb"); }
-
-template <class Cond>
-bool waitFor(Cond cond, int limitMs = 20000) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(limitMs);
-    while (!cond()) {
-        if (std::chrono::steady_clock::now() > end) return false;
-        QApplication::processEvents();
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    return true;
-}
 
 // The window's pixels as the X server holds them. Asked on Qt's own
 // connection, so the answer comes after every request sent before it.

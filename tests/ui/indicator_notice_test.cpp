@@ -20,6 +20,7 @@
 #include "ui/notice.h"
 #include "ui/picture_gadget.h"
 #include "ui/registry.h"
+#include "tests/ui/wait_for.h"
 #include "ui/tray_icon.h"
 
 namespace lv {
@@ -36,19 +37,6 @@ ChannelLevels levelsOf(int all, int first = -1) {
 
 // A bar picture as the display shows it: drawn with its alpha over black.
 QRgb barPixel(int picture, int x, int y) { return qPremultiply(image(picture).pixel(x, y)) | black; }
-
-// Polls cond while the event loop runs, at most limitMs (a generous bound,
-// not a speed requirement).
-template <class Cond>
-bool waitFor(Cond cond, int limitMs = 20000) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(limitMs);
-    while (!cond()) {
-        if (std::chrono::steady_clock::now() > end) return false;
-        QApplication::processEvents();
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    return true;
-}
 
 // ---- the display ------------------------------------------------------------------
 
