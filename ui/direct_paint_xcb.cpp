@@ -1,7 +1,8 @@
 // Direct painting on X: the pixels go to the window with PutImage on Qt's
 // own connection, one request per rectangle (split where the server's
-// request size demands it), then one flush for all of them. No shared memory: the next
-// frame would have to wait for the server to finish reading the last one.
+// request size demands it), then one flush for all of them. No shared
+// memory: the next frame would have to wait for the server to finish
+// reading the last one.
 #include <xcb/xcb.h>
 
 #include <QGuiApplication>

@@ -153,18 +153,17 @@ void refreshIndicator(const int32_t* levels) {
     ShownInputs levelsAside = now;
     levelsAside.levels = shown.levels;
     const bool levelsOnly = levelsAside == shown && !picture.isNull();
-    const ShownInputs before = shown;
-    shown = now;
 
     if (display) display->releasePicture();
     setImage(indicatorPicture, QImage());
 
-    const QRegion changed = levelsOnly ? redrawIndicatorBars(picture, before.levels.data(), levels, now.mode,
-                                                             now.backgroundOn, now.effectsOn, now.onOffPresent,
-                                                             now.threshold)
-                                       : QRegion(0, 0, indicatorWidth, indicatorHeight);
-    if (!levelsOnly)
+    QRegion changed(0, 0, indicatorWidth, indicatorHeight);
+    if (levelsOnly)
+        changed = redrawIndicatorBars(picture, shown.levels.data(), levels, now.mode, now.backgroundOn, now.effectsOn,
+                                      now.onOffPresent, now.threshold);
+    else
         drawIndicator(picture, levels, now.mode, now.backgroundOn, now.effectsOn, now.onOffPresent, now.threshold);
+    shown = now;
     std::copy(levels, levels + channelCount, indicatorLevels.begin());
 
     setImage(indicatorPicture, picture);

@@ -110,8 +110,7 @@ void step() {
         if (!t.frame.isNull() && (inView || t.textShown)) {
             // Only the columns the text covers now or covered in the last
             // frame differ from the last frame; the rest is background.
-            const int textWidth = job.text.isNull() ? 0 : job.text.width();
-            const auto columns = [&](int at) { return QRect(at, 0, textWidth, job.textHeight) & t.frame.rect(); };
+            const auto columns = [&](int at) { return QRect(at, 0, job.text.width(), job.textHeight) & t.frame.rect(); };
             const QRect changed = t.lastX == noLastFrame ? t.frame.rect() : columns(t.x) | columns(t.lastX);
             composeNoticeFrame(t.frame, t.background, job.text, t.x, changed.left(), changed.right() + 1);
             copyStrip(t.frame, changed.left(), 0, t.area, job.x + changed.left(), job.y, changed.width(),
