@@ -9,9 +9,11 @@
 #include <QFileInfo>
 #include <QMenu>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QPainter>
 #include <QPointer>
 #include <QScreen>
 #include <QTemporaryDir>
@@ -20,6 +22,7 @@
 #include <vector>
 
 #include "app/state.h"
+#include "app/language.h"
 #include "app/ui_texts.h"
 #include "ui/registry.h"
 #include "ui/png_image.h"
@@ -207,6 +210,40 @@ TEST_F(Skin, BuiltInLabelsOnTheBuiltInPanelTouchNothingElse) {
         EXPECT_GT(white, 0) << builtInUiText(l.slot);
         EXPECT_EQ(green, 0) << builtInUiText(l.slot);
     }
+}
+
+// What Qt says on the terminal while the texts of every shipped language
+// are drawn in the built-in fonts: a user sees it each time the window starts
+// (a font table Qt's shaper chokes on gave "load glyph failed" for "ffe").
+QStringList qtWarnings;
+void keepQtWarning(QtMsgType type, const QMessageLogContext&, const QString& text) {
+    if (type != QtDebugMsg && type != QtInfoMsg) qtWarnings << text;
+}
+
+TEST_F(Skin, EveryLanguagesTextsDrawWithoutAWordFromQt) {
+    QDirIterator files(QStringLiteral(LV_SOURCE_DIR "/Files/Language"), {QStringLiteral("*.lng")}, QDir::Files);
+    int languages = 0;
+    while (files.hasNext()) {
+        const QString path = files.next();
+        SCOPED_TRACE(path.toStdString());
+        ++languages;
+        applyLanguageTexts(readLanguageFile(path.toStdString()));
+        qtWarnings.clear();
+        const QtMessageHandler previous = qInstallMessageHandler(keepQtWarning);
+        for (bool effects : {false, true}) {
+            effectsActive = effects;
+            applySkin(0, 300);
+        }
+        QImage strip(1000, 40, QImage::Format_ARGB32_Premultiplied);
+        for (int font : {1, 2, 3}) {
+            QPainter p(&strip);
+            p.setFont(uiFont(font));
+            for (const std::string& text : uiTexts) p.drawText(0, 20, QString::fromStdString(text));
+        }
+        qInstallMessageHandler(previous);
+        EXPECT_TRUE(qtWarnings.isEmpty()) << qtWarnings.join(QLatin1Char('\n')).toStdString();
+    }
+    EXPECT_EQ(languages, 4);
 }
 
 TEST_F(Skin, LabelOverTheModeButtonsFollowsTheEffects) {

@@ -4,7 +4,8 @@
     apt-get install fonts-play fonts-jura python3-fonttools
     /usr/bin/python3 tools/artwork/make_fonts.py        (from the top folder)
 
-SonyFont.ttf    is Play Regular (fonts-play, SIL OFL 1.1) under a new name.
+SonyFont.ttf    is Play Regular (fonts-play, SIL OFL 1.1) under a new name,
+                without its Apple layout tables (morx, feat, prop).
 Synthetique.ttf is Jura Medium (fonts-jura, SIL OFL 1.1), its CFF outlines
                 turned into TrueType (glyf) outlines, under a new name.
 
@@ -48,6 +49,16 @@ def rename(font, family, version):
         table.setName(text, name_id, 1, 0, 0)
     if "CFF " in font:
         font["CFF "].cff.fontNames = [postscript]
+
+
+def drop_apple_layout(font):
+    """Removes the Apple (AAT) layout tables. Their only rule is the "ff"
+    ligature, and the text shaper runs it in a way that has Qt warn "load
+    glyph failed ... glyph=65535" on the terminal for every "ffe" drawn
+    ("Effect delay" on the panel)."""
+    for tag in ("morx", "feat", "prop"):
+        if tag in font:
+            del font[tag]
 
 
 def cff_to_glyf(font):
@@ -100,6 +111,7 @@ def main():
 
     play = TTFont(PLAY)
     rename(play, "SonyFont", "Version 1.002")
+    drop_apple_layout(play)
     play.save(os.path.join(OUT, "SonyFont.ttf"))
 
     jura = TTFont(JURA)
