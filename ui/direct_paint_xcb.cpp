@@ -26,10 +26,18 @@ struct Target {
     bool usable = false;
 };
 
+// Qt's connection, looked up once for each application object (the lookup
+// compares names and costs more than a put).
 xcb_connection_t* connection() {
-    if (QGuiApplication::platformName() != QLatin1String("xcb")) return nullptr;
-    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-    return x11 ? x11->connection() : nullptr;
+    static const QGuiApplication* app = nullptr;
+    static xcb_connection_t* c = nullptr;
+    if (qGuiApp != app) {
+        app = qGuiApp;
+        c = nullptr;
+        if (app && QGuiApplication::platformName() == QLatin1String("xcb"))
+            if (auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>()) c = x11->connection();
+    }
+    return c;
 }
 
 template <typename T>
@@ -97,7 +105,7 @@ bool put(QWindow* window, const QImage& picture, const QRect& from, const QPoint
     const uint32_t maxBytes = xcb_get_maximum_request_length(c) * 4u - sizeof(xcb_put_image_request_t);
     const int rowsPerRequest = std::max(1, static_cast<int>(maxBytes / rowBytes));
     const bool whole = part.x() == 0 && width == picture.width() && picture.bytesPerLine() == static_cast<qsizetype>(rowBytes);
-    std::vector<uint32_t> gathered;
+    static std::vector<uint32_t> gathered;   // kept from put to put: no allocation a frame
     for (int row = 0; row < part.height(); row += rowsPerRequest) {
         const int rows = std::min(rowsPerRequest, part.height() - row);
         const uint8_t* data;

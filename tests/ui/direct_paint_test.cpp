@@ -121,6 +121,39 @@ TEST_F(DirectPaint, PutsWhereTheWidgetIsButNotOverWhatCoversIt) {
     EXPECT_FALSE(paintDirect(child, picture.convertToFormat(QImage::Format_ARGB32), QPoint(0, 0)));
 }
 
+// What covers the widget is worked out again after every change of the
+// layout: a cover moved, hidden, or a new sibling raised over the widget.
+TEST_F(DirectPaint, EachPutFollowsTheLayoutAsItIsNow) {
+    const QImage picture = pattern(QSize(120, 60));
+    const auto expectScreen = [&](auto covered) {
+        const QImage screen = screenPixels(top.get(), QRect(40, 30, 120, 60));
+        for (int y = 0; y < 60; ++y)
+            for (int x = 0; x < 120; ++x)
+                if (!covered(x, y)) {
+                    ASSERT_EQ(screen.pixel(x, y), picture.pixel(x, y)) << x << "," << y;
+                }
+    };
+    ASSERT_TRUE(paintDirect(child, picture, QPoint(0, 0)));
+
+    cover->move(40, 30);   // now over the child's left 40 columns
+    QApplication::processEvents();
+    ASSERT_TRUE(paintDirect(child, picture, QPoint(0, 0)));
+    expectScreen([](int x, int) { return x < 40; });
+    EXPECT_EQ(screenPixels(top.get(), QRect(45, 35, 1, 1)).pixel(0, 0), green);
+
+    cover->hide();
+    QApplication::processEvents();
+    ASSERT_TRUE(paintDirect(child, picture, QPoint(0, 0)));
+    expectScreen([](int, int) { return false; });
+
+    auto* raised = new Solid(top.get(), QRect(100, 60, 20, 20), blue);
+    raised->show();
+    ASSERT_TRUE(waitFor([&] { return raised->paints > 0; }));
+    ASSERT_TRUE(paintDirect(child, pattern(QSize(120, 60)), QPoint(0, 0)));
+    expectScreen([](int x, int y) { return x >= 60 && x < 80 && y >= 30 && y < 50; });
+    EXPECT_EQ(screenPixels(top.get(), QRect(105, 65, 1, 1)).pixel(0, 0), blue);
+}
+
 // The backing store still holds what Qt painted last. When the window is
 // uncovered it is the widget that paints again, as it paints now, not the
 // older frame the backing store holds.
