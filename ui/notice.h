@@ -7,8 +7,9 @@
 // it waits, then steps the text, composing each frame from a snapshot of the
 // area and the text into the area's pixels. Only the columns the text covers
 // now or covered in the last frame change; on X they go straight to the
-// screen, elsewhere the strip is repainted. There is at most one ticker. Callers stop it (stopNotice), change
-// the record, repaint the area and start a new one (startNotice).
+// screen, elsewhere the strip is repainted. There is at most one ticker.
+// Callers stop it (stopNotice), change the record, repaint the area and start
+// a new one (startNotice).
 //
 // Everything here is called on the main thread; noticeParams.pause may be
 // set from anywhere.
