@@ -6,6 +6,7 @@
 #include <xcb/xcb.h>
 
 #include <QGuiApplication>
+#include <QPointer>
 #include <QWindow>
 #include <algorithm>
 #include <cstdint>
@@ -27,9 +28,10 @@ struct Target {
 };
 
 // Qt's connection, looked up once for each application object (the lookup
-// compares names and costs more than a put).
+// compares names and costs more than a put). A guarded pointer: a later
+// application made where an ended one lay is still a new one.
 xcb_connection_t* connection() {
-    static const QGuiApplication* app = nullptr;
+    static QPointer<QGuiApplication> app;
     static xcb_connection_t* c = nullptr;
     if (qGuiApp != app) {
         app = qGuiApp;
