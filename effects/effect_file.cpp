@@ -4,6 +4,7 @@
 
 #include "app/hooks.h"
 #include "app/state.h"
+#include "effects/effect_cache.h"
 #include "effects/effect_state.h"
 #include "effects/effect_text.h"
 
@@ -13,7 +14,6 @@ namespace {
 
 constexpr uint32_t announceColour = 0x00B4FF;  // RGB(0, 180, 255)
 constexpr int announceDelayMs = 1000;
-constexpr std::size_t languagePrefixChars = 5;
 
 std::mutex itemsLock;                  // guards itemTexts
 std::vector<std::string> itemTexts;    // item 210 + i
@@ -43,59 +43,24 @@ void forgetFailure(const std::string& path) {
     reportedFailures.erase(path);
 }
 
-// One scan of the name-list rule; isLanguageLine decides which lines
-// announce a name on the following line.
-template <typename Test>
-void scanNames(EffectFileReader& reader, std::vector<std::string>& names, Test isLanguageLine) {
-    std::string line;
-    while (reader.next(line)) {
-        if (!isLanguageLine(line)) continue;
-        std::string name;
-        if (!reader.next(name)) break;
-        names.push_back(std::move(name));
-    }
-}
-
 }  // namespace
 
 bool readEffectNames(const std::string& path, const std::string& language,
                      std::vector<std::string>& names) {
     names.clear();
-    EffectFileReader reader;
-    if (!reader.open(path)) return false;
-    const std::string prefix(utf8Left(language, languagePrefixChars));
-    scanNames(reader, names, [&](const std::string& line) {
-        return utf8Left(line, languagePrefixChars) == prefix;
-    });
-    if (names.empty()) {
-        reader.rewind();
-        scanNames(reader, names, [](const std::string& line) { return line == "English"; });
-    }
+    const std::shared_ptr<const EffectFileContent> content = effectFileContent(path);
+    if (!content) return false;
+    names = effectNamesIn(*content, language);
     return true;
 }
 
 bool readEffectBody(const std::string& path, const std::string& name,
                     std::vector<std::string>& body, FileStamp* stamp) {
     body.clear();
-    EffectFileReader reader;
-    if (!reader.open(path)) return false;
-    if (stamp) *stamp = reader.stamp();
-    bool inEffect = false;
-    bool bodyStarted = false;
-    std::string line;
-    while (reader.next(line)) {
-        if (!name.empty() && line == name) {
-            inEffect = true;
-            bodyStarted = false;
-        }
-        if (!inEffect) continue;
-        if (keywordOf(line) >= 0) {
-            body.push_back(line);
-            bodyStarted = true;
-        } else if (bodyStarted) {
-            inEffect = false;
-        }
-    }
+    const std::shared_ptr<const EffectFileContent> content = effectFileContent(path);
+    if (!content) return false;
+    if (stamp) *stamp = content->stamp;
+    body = effectBodyIn(*content, name);
     return true;
 }
 
@@ -198,8 +163,11 @@ void resetEffectFileState() {
         itemTexts.clear();
         effectItemEnd = firstEffectItem;
     }
-    std::lock_guard<std::mutex> g(failuresLock);
-    reportedFailures.clear();
+    {
+        std::lock_guard<std::mutex> g(failuresLock);
+        reportedFailures.clear();
+    }
+    forgetEffectFileContent();
 }
 
 }  // namespace lv

@@ -20,6 +20,8 @@ namespace lv {
 // language, in file order; when there is none, the line after every line
 // "English". A language line on the last line of the file names nothing.
 // Returns false when the file cannot be opened (names is then left empty).
+// Both readers serve the file from memory while it is unchanged
+// (effect_cache.h).
 bool readEffectNames(const std::string& path, const std::string& language,
                      std::vector<std::string>& names);
 

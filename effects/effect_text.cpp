@@ -96,6 +96,27 @@ int EffectFileReader::get() {
     return static_cast<unsigned char>(buffer_[pos_++]);
 }
 
+void EffectFileReader::readRest(std::string& bytes) {
+    bytes.assign(buffer_ + pos_, fill_ - pos_);
+    pos_ = fill_;
+    if (fd_ < 0) return;
+    bytes.reserve(std::min<std::size_t>(stamp_.size, maxEffectFileBytes) + 1);
+    const std::size_t chunk = 64 * 1024;
+    while (taken_ < maxEffectFileBytes) {
+        const std::size_t want = std::min(chunk, maxEffectFileBytes - taken_);
+        const std::size_t at = bytes.size();
+        bytes.resize(at + want);
+        ssize_t got;
+        do {
+            got = ::read(fd_, bytes.data() + at, want);
+        } while (got < 0 && errno == EINTR);
+        const std::size_t n = got > 0 ? static_cast<std::size_t>(got) : 0;   // a read error ends the file
+        bytes.resize(at + n);
+        taken_ += n;
+        if (n == 0) break;
+    }
+}
+
 bool EffectFileReader::next(std::string& line) {
     line.clear();
     int c = get();

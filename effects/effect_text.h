@@ -68,6 +68,9 @@ public:
 
     bool open(const std::string& path);
     bool next(std::string& line);   // false at the end of the file
+    // The rest of the file in one piece (up to maxEffectFileBytes in all),
+    // for the reader that splits the lines itself (effect_cache.h).
+    void readRest(std::string& bytes);
     void rewind();
     const FileStamp& stamp() const { return stamp_; }   // of the open file
 

@@ -183,9 +183,11 @@ TEST_F(PlayerOnSmallFiles, OneOrTwoEffectsPlay) {
             EXPECT_LE(run.opens, 1u);
             EXPECT_EQ(names.size(), 1u);
         } else {
-            // Effects take turns; each change reads the file once.
+            // Effects take turns, each change a load from the file in
+            // memory: the unchanged file is not read again.
             for (std::size_t i = 1; i < names.size(); ++i) EXPECT_NE(names[i], names[i - 1]);
-            EXPECT_EQ(run.opens, names.size());
+            EXPECT_GT(names.size(), 2u);
+            EXPECT_EQ(run.opens, 0u);
         }
         EXPECT_TRUE(errors().empty());
         TearDown();
