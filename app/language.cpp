@@ -3,6 +3,7 @@
 #include <dirent.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <cstdlib>
 
@@ -35,6 +36,17 @@ const SingleText singleTexts[] = {
     {&hidConnectedText, "mark_52", "Подключено HID устройство"},
 };
 
+// The language files read so far, each with the version it was read at.
+struct KeptFile {
+    std::string path;
+    FileVersion version;
+    std::shared_ptr<const LanguageFile> file;
+};
+using KeptFiles = std::vector<KeptFile>;
+constexpr std::size_t keptFilesMax = 16;
+std::atomic<std::shared_ptr<const KeptFiles>> keptFiles;
+std::atomic<uint64_t> reads{0};
+
 bool endsWithLng(const std::string& name) {
     return name.size() > 4 && name.compare(name.size() - 4, 4, ".lng") == 0;
 }
@@ -55,6 +67,29 @@ LanguageFile readLanguageFile(const std::string& path) {
     if (bytes.status != FileReadStatus::ok) return file;
     return languageFileOfBytes(bytes.bytes);
 }
+
+std::shared_ptr<const LanguageFile> cachedLanguageFile(const std::string& path) {
+    const FileVersion now = fileVersion(path);
+    const std::shared_ptr<const KeptFiles> kept = keptFiles.load();
+    if (now.present && kept) {
+        for (const KeptFile& k : *kept)
+            if (k.path == path && k.version == now) return k.file;
+    }
+    ++reads;
+    // The version is taken before the read: a change while reading shows
+    // next time and reads the file again.
+    auto file = std::make_shared<const LanguageFile>(readLanguageFile(path));
+    if (!file->read) return file;
+    auto updated = std::make_shared<KeptFiles>();
+    updated->push_back({path, now, file});
+    if (kept)
+        for (const KeptFile& k : *kept)
+            if (k.path != path && updated->size() < keptFilesMax) updated->push_back(k);
+    keptFiles.store(std::move(updated));
+    return file;
+}
+
+uint64_t languageFileReads() { return reads.load(); }
 
 LanguageFile languageFileOfBytes(std::string_view bytes) {
     LanguageFile file;
@@ -82,7 +117,7 @@ void applyLanguageTexts(const LanguageFile& file) {
 }
 
 void loadLanguageTexts(const std::string& fileName) {
-    applyLanguageTexts(readLanguageFile(languageFolder() + fileName));
+    applyLanguageTexts(*cachedLanguageFile(languageFolder() + fileName));
 }
 
 std::vector<std::string> listLanguages(const std::string& folder, bool* listed) {

@@ -9,6 +9,8 @@
 // Russian text.
 #pragma once
 
+#include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -26,6 +28,14 @@ struct LanguageFile {
 
 // Reads the language file at path (a regular file, at most 1 MiB).
 LanguageFile readLanguageFile(const std::string& path);
+// The same, kept: a file read before and unchanged since (same device,
+// inode, size and time of the last change) is not read again. The menu, the
+// page and the dialogs ask for the language file on every language change
+// and every status; this costs them one look at the file. A file that cannot
+// be read gives read = false and is looked for again next time. Any thread.
+std::shared_ptr<const LanguageFile> cachedLanguageFile(const std::string& path);
+// How many times cachedLanguageFile went to the disk (tests).
+uint64_t languageFileReads();
 // The same for the bytes of a file that could be read.
 LanguageFile languageFileOfBytes(std::string_view bytes);
 
@@ -36,7 +46,7 @@ std::string languageText(const LanguageFile& file, const std::string& key, const
 // from the file; everything the file lacks gets its built-in text.
 void applyLanguageTexts(const LanguageFile& file);
 
-// Reads languageFolder() + fileName and applies its texts: the text part of
+// Reads languageFolder() + fileName (cachedLanguageFile) and applies its texts: the text part of
 // loading a language, all that the engine without a window needs.
 void loadLanguageTexts(const std::string& fileName);
 

@@ -92,6 +92,45 @@ TEST_F(Language, AMissingOrUnreadableFileGivesEveryBuiltInText) {
     EXPECT_EQ(uiTexts[90], "");
 }
 
+// Every language change and page status asks for the file: it is read
+// once and again only when it changed; a file that went away or is no file
+// any more gives the built-in texts, as one never read would.
+TEST_F(Language, AFileIsReadAgainOnlyWhenItChanged) {
+    const std::string path = (dir / "Files/Language/Test.lng").string();
+    write("Test.lng", bom + "mark_18=Quit\n");
+    const uint64_t reads = languageFileReads();
+    const auto first = cachedLanguageFile(path);
+    for (int i = 0; i < 64; ++i) {
+        EXPECT_EQ(cachedLanguageFile(path), first);
+        loadLanguageTexts("Test.lng");
+    }
+    EXPECT_EQ(languageFileReads(), reads + 1);
+    EXPECT_EQ(uiTexts[1], "Quit");
+
+    write("Test.lng", bom + "mark_18=Exit now\n");   // another size
+    loadLanguageTexts("Test.lng");
+    EXPECT_EQ(uiTexts[1], "Exit now");
+    EXPECT_EQ(languageFileReads(), reads + 2);
+    // Another file of the same size put in its place (as editors save).
+    std::ofstream(dir / "new.lng", std::ios::binary) << bom + "mark_18=Exit n0w\n";
+    fs::rename(dir / "new.lng", path);
+    loadLanguageTexts("Test.lng");
+    EXPECT_EQ(uiTexts[1], "Exit n0w");
+    EXPECT_EQ(languageFileReads(), reads + 3);
+
+    fs::remove(path);
+    loadLanguageTexts("Test.lng");
+    EXPECT_EQ(uiTexts[1], "Выход");
+    EXPECT_FALSE(cachedLanguageFile(path)->read);
+    fs::create_directories(path);
+    loadLanguageTexts("Test.lng");
+    EXPECT_EQ(uiTexts[1], "Выход");
+    fs::remove(path);
+    write("Test.lng", bom + "mark_18=Back\n");
+    loadLanguageTexts("Test.lng");
+    EXPECT_EQ(uiTexts[1], "Back");
+}
+
 TEST_F(Language, TheListIsTheLngFilesSortedLessTheirExtension) {
     write("English.lng", "");
     write("Українська.lng", "");
