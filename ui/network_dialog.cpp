@@ -55,13 +55,13 @@ const char* dialogStyle =
     "QLabel#error { color: #ff8c00; }";
 
 struct Texts {
-    LanguageFile file;
+    std::shared_ptr<const LanguageFile> file;
     QString get(const char* key, const char* builtIn) const {
-        return QString::fromStdString(languageText(file, key, builtIn));
+        return QString::fromStdString(languageText(*file, key, builtIn));
     }
 };
 
-Texts texts() { return Texts{readLanguageFile(languageFolder() + languageName.get() + ".lng")}; }
+Texts texts() { return Texts{cachedLanguageFile(languageFolder() + languageName.get() + ".lng")}; }
 
 struct Dialog {
     QPointer<QWidget> window;

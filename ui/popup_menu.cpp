@@ -70,7 +70,8 @@ void setMenuHandler(void (*handler)(int)) { menuHandler = handler; }
 QMenu* popupMenu() { return menu26; }
 
 void loadLanguage(const std::string& fileName) {
-    const LanguageFile file = readLanguageFile(languageFolder() + fileName);
+    const std::shared_ptr<const LanguageFile> kept = cachedLanguageFile(languageFolder() + fileName);
+    const LanguageFile& file = *kept;
 
     if (menu26) {
         menu26->hide();

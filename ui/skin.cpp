@@ -9,6 +9,7 @@
 #include <cmath>
 
 #include "app/keyvalue.h"
+#include "app/safe_file.h"
 #include "app/state.h"
 #include "app/ui_texts.h"
 #include "assets/embedded.h"
@@ -33,6 +34,36 @@ constexpr int largestPointer = 64;   // the knob dots are 15 x 15
 QImage& loadedPanel() {
     static QImage panel;
     return panel;
+}
+
+// Skin pictures decoded before, with the version of the file they came
+// from: a language change or an effect start applies the skin again, and a
+// file unchanged since is not decoded again. Main thread.
+struct KeptPicture {
+    std::string path;
+    FileVersion version;
+    QSize wanted;
+    QSize largest;
+    QImage image;
+};
+std::vector<KeptPicture>& keptPictures() {
+    static std::vector<KeptPicture> kept;
+    return kept;
+}
+constexpr std::size_t keptPicturesMax = 8;
+
+QImage skinPicture(const std::string& path, QSize wanted, QSize largest) {
+    const FileVersion now = fileVersion(path);
+    if (!now.present) return {};
+    std::vector<KeptPicture>& kept = keptPictures();
+    for (const KeptPicture& k : kept)
+        if (k.path == path && k.version == now && k.wanted == wanted && k.largest == largest) return k.image;
+    QImage picture = loadPngFile(path, wanted, largest);
+    std::erase_if(kept, [&](const KeptPicture& k) { return k.path == path; });
+    if (picture.isNull()) return picture;
+    if (kept.size() >= keptPicturesMax) kept.erase(kept.begin());
+    kept.push_back({path, now, wanted, largest, picture});
+    return picture;
 }
 
 const QImage& panelInUse() { return loadedPanel().isNull() ? image(81) : loadedPanel(); }
@@ -149,7 +180,7 @@ void applySkin(int cover, int menuItem) {
         // Only a panel of the window's size is decoded at all: the header
         // says so first (a huge picture would hold up the main thread's
         // frames).
-        QImage panel = loadPngFile(panelFileName(cover), QSize(panelWidth, panelHeight), QSize());
+        QImage panel = skinPicture(panelFileName(cover), QSize(panelWidth, panelHeight), QSize());
         if (panel.width() == panelWidth && panel.height() == panelHeight) loadedPanel() = std::move(panel);
     }
 
@@ -162,7 +193,7 @@ void applySkin(int cover, int menuItem) {
     if (skinHandlers.redrawSliders) skinHandlers.redrawSliders();
 
     if (cover > 0) {
-        QImage dot = loadPngFile(pointerFileName(cover), QSize(), QSize(largestPointer, largestPointer));
+        QImage dot = skinPicture(pointerFileName(cover), QSize(), QSize(largestPointer, largestPointer));
         if (!dot.isNull()) setImage(15, std::move(dot));
     }
 
@@ -175,6 +206,7 @@ void applySkin(int cover, int menuItem) {
 
 void resetSkin() {
     loadedPanel() = QImage();
+    keptPictures().clear();
     setImage(80, image(81));
     const Blob dot = imageBlob(15);
     setImage(15, decodePng(dot.data, dot.size));

@@ -94,11 +94,12 @@ void useShippedSkins();
 // 15 (0: the built-in dot; a missing one keeps the dot in use) and hands it
 // to the knobs, recolours gadget 19 if it exists, styles the menu and the
 // dialogs in the skin's colours and has the menu tick `menuItem` (300 +
-// cover).
+// cover). A picture file unchanged since it was last decoded is not decoded
+// again (a language change or an effect start applies the skin anew).
 void applySkin(int cover, int menuItem);
 
-// Forgets the loaded skin: the next applySkin starts from image 81 and
-// the built-in dot again (start-up state, for the tests).
+// Forgets the loaded skin and the pictures kept: the next applySkin starts
+// from image 81 and the built-in dot again (start-up state, for the tests).
 void resetSkin();
 
 }  // namespace lv
