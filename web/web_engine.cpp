@@ -2,9 +2,11 @@
 
 #include <QCoreApplication>
 #include <QMetaObject>
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <vector>
 
@@ -179,17 +181,19 @@ const std::map<std::string, std::string> pageWords = {
 
 struct PageTexts {
     std::string language;
+    std::shared_ptr<const LanguageFile> file;   // the language file they were taken from
     std::map<std::string, std::string> texts;
 };
 PageTexts pageTexts;   // main thread
 
 void loadPageTexts() {
     const std::string language = languageName.get();
-    if (language == pageTexts.language && !pageTexts.texts.empty()) return;
-    const LanguageFile file = readLanguageFile(languageFolder() + language + ".lng");
+    std::shared_ptr<const LanguageFile> file = cachedLanguageFile(languageFolder() + language + ".lng");
+    if (language == pageTexts.language && file == pageTexts.file && !pageTexts.texts.empty()) return;
     pageTexts.language = language;
+    pageTexts.file = std::move(file);
     pageTexts.texts.clear();
-    for (const auto& [key, english] : pageWords) pageTexts.texts[key] = languageText(file, key, english);
+    for (const auto& [key, english] : pageWords) pageTexts.texts[key] = languageText(*pageTexts.file, key, english);
 }
 
 // The tooltip slot that names each parameter slider 20..33.
@@ -316,6 +320,58 @@ void applyCommand(const Command& c) {
     case CommandKind::output:
         if (l.setNetworkOutput) l.setNetworkOutput(c.a, c.b);
         break;
+    }
+}
+
+namespace {
+
+// The newest of a run of effect choices that names an entry of the list.
+// The last entry (random order) loads nothing: the newest choice before it
+// that loads is applied first, so that the body and the name kept are the
+// ones a choice of each in turn would leave.
+void applyEffectRun(const Command* first, const Command* end) {
+    const int items = effectItemEnd.load() - firstEffectItem;
+    auto valid = [&](const Command& c) { return c.a < items; };
+    auto loads = [&](const Command& c) { return valid(c) && c.a != items - 1; };
+    const Command* newest = nullptr;
+    for (const Command* c = first; c != end; ++c)
+        if (valid(*c)) newest = c;
+    if (!newest) return;
+    if (!loads(*newest)) {
+        for (const Command* c = newest; c != first;)
+            if (loads(*--c)) {
+                applyCommand(*c);
+                break;
+            }
+    }
+    applyCommand(*newest);
+}
+
+// The newest of a run of language choices that names a language file.
+void applyLanguageRun(const Command* first, const Command* end) {
+    const std::vector<std::string> names = listLanguages(languageFolder());
+    for (const Command* c = end; c != first;) {
+        --c;
+        if (std::find(names.begin(), names.end(), c->text) != names.end()) {
+            applyCommand(*c);
+            return;
+        }
+    }
+}
+
+}  // namespace
+
+void applyCommands(const std::vector<Command>& batch) {
+    const Command* const all = batch.data();
+    for (std::size_t i = 0; i < batch.size();) {
+        const CommandKind kind = batch[i].kind;
+        std::size_t end = i + 1;
+        if (kind == CommandKind::effect || kind == CommandKind::language)
+            while (end < batch.size() && batch[end].kind == kind) ++end;
+        if (kind == CommandKind::effect) applyEffectRun(all + i, all + end);
+        else if (kind == CommandKind::language) applyLanguageRun(all + i, all + end);
+        else applyCommand(batch[i]);
+        i = end;
     }
 }
 

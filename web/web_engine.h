@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "web/web_protocol.h"
 
@@ -15,6 +16,14 @@ void onMainThread(std::function<void()> f);
 
 // Main thread: does what the command asks, as the window's same control.
 void applyCommand(const Command& command);
+
+// Main thread: a batch of commands in the order they came, as applyCommand
+// would apply them one by one, except that of a run of effect choices, or of
+// language choices, only the newest that names an entry or a language file
+// is applied (with, before a choice of random order, the newest that loads
+// an effect): the lights and the saved settings end as after all of them,
+// and a burst of choices costs one.
+void applyCommands(const std::vector<Command>& batch);
 
 // Main thread: everything the page shows besides the live levels, as one
 // JSON message ("t":"controls"), in the current language.

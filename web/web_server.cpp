@@ -373,7 +373,7 @@ void drainCommands() {
         batch.swap(queued);
         drainPosted = false;
     }
-    for (const Command& c : batch) applyCommand(c);
+    applyCommands(batch);
     publishControls(controlsJson());
 }
 
