@@ -57,26 +57,26 @@ int rounds() {
     return n > 0 ? n : 2;
 }
 
-struct Gaps {
-    size_t frames = 0;
-    double longestMs = 0;
-    double p99Ms = 0;
-};
-Gaps gapsOf(const std::vector<Frame>& frames, Clock::time_point from, Clock::time_point to) {
-    std::vector<double> gaps;
+// The frame intervals within a stretch of time, the stretch's ends included.
+void addGaps(std::vector<double>& gaps, const std::vector<Frame>& frames, Clock::time_point from,
+             Clock::time_point to) {
     Clock::time_point last = from;
-    Gaps g;
     for (const Frame& f : frames) {
         if (f.at < from || f.at > to) continue;
-        ++g.frames;
         gaps.push_back(std::chrono::duration<double, std::milli>(f.at - last).count());
         last = f.at;
     }
     gaps.push_back(std::chrono::duration<double, std::milli>(to - last).count());
+}
+
+struct Figures {
+    size_t intervals;
+    double longestMs;
+    double p99Ms;
+};
+Figures figuresOf(std::vector<double> gaps) {
     std::sort(gaps.begin(), gaps.end());
-    g.longestMs = gaps.back();
-    g.p99Ms = gaps[std::min(gaps.size() - 1, gaps.size() * 99 / 100)];
-    return g;
+    return {gaps.size(), gaps.back(), gaps[std::min(gaps.size() - 1, gaps.size() * 99 / 100)]};
 }
 
 struct Engine {
@@ -129,7 +129,7 @@ TEST(WebBurst, EffectAndLanguageBurstsNeverHoldTheFrames) {
     ASSERT_TRUE(e.up()) << e.log();
     ASSERT_TRUE(e.burstUntil({}, "\"Effect 273\"")) << "the effect list never showed\n" << e.log();
 
-    Gaps effects{}, languages{};
+    std::vector<double> effectGaps, languageGaps;
     for (int round = 0; round < rounds(); ++round) {
         // 64 effect choices, the last one wins.
         std::vector<std::string> commands;
@@ -138,10 +138,7 @@ TEST(WebBurst, EffectAndLanguageBurstsNeverHoldTheFrames) {
         auto start = Clock::now();
         ASSERT_TRUE(e.burstUntil(commands, "\"effect\":" + std::to_string(last) + ",")) << e.log();
         std::this_thread::sleep_for(300ms);
-        Gaps g = gapsOf(e.serial.frames(), start, Clock::now());
-        effects.frames += g.frames;
-        effects.longestMs = std::max(effects.longestMs, g.longestMs);
-        effects.p99Ms = std::max(effects.p99Ms, g.p99Ms);
+        addGaps(effectGaps, e.serial.frames(), start, Clock::now());
 
         // 64 language choices back and forth, ending in Russian: the
         // effect names come in Russian.
@@ -152,16 +149,15 @@ TEST(WebBurst, EffectAndLanguageBurstsNeverHoldTheFrames) {
         ASSERT_TRUE(e.burstUntil(commands, "\"language\":\"Русский\"")) << e.log();
         ASSERT_TRUE(e.burstUntil({}, "\"Эффект 273\"")) << e.log();
         std::this_thread::sleep_for(300ms);
-        g = gapsOf(e.serial.frames(), start, Clock::now());
-        languages.frames += g.frames;
-        languages.longestMs = std::max(languages.longestMs, g.longestMs);
-        languages.p99Ms = std::max(languages.p99Ms, g.p99Ms);
+        addGaps(languageGaps, e.serial.frames(), start, Clock::now());
         ASSERT_TRUE(e.burstUntil({"c=language&t=English"}, "\"language\":\"English\"")) << e.log();
     }
-    std::printf("effect bursts:   %zu frames, longest gap %.1f ms, p99 %.1f ms\n", effects.frames, effects.longestMs,
-                effects.p99Ms);
-    std::printf("language bursts: %zu frames, longest gap %.1f ms, p99 %.1f ms\n", languages.frames, languages.longestMs,
-                languages.p99Ms);
+    const Figures effects = figuresOf(effectGaps);
+    const Figures languages = figuresOf(languageGaps);
+    std::printf("effect bursts:   %zu intervals, longest gap %.1f ms, p99 %.1f ms\n", effects.intervals,
+                effects.longestMs, effects.p99Ms);
+    std::printf("language bursts: %zu intervals, longest gap %.1f ms, p99 %.1f ms\n", languages.intervals,
+                languages.longestMs, languages.p99Ms);
     RecordProperty("effect_longest_gap_ms", std::to_string(effects.longestMs));
     RecordProperty("effect_p99_gap_ms", std::to_string(effects.p99Ms));
     RecordProperty("language_longest_gap_ms", std::to_string(languages.longestMs));
