@@ -5,7 +5,8 @@
 //
 // LV_BURST_ROUNDS (default 2) repeats the bursts; the figures are printed
 // and recorded (bench/engine/page_burst.sh runs more rounds on a quiet
-// machine).
+// machine). LV_BURST_WINDOW=1 drives the window program on a private Xvfb
+// instead (no sound server: it shows no music).
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <unistd.h>
@@ -14,6 +15,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <sstream>
 
 #include "tests/e2e/e2e_support.h"
 #include "tools/test_music.h"
@@ -28,6 +30,12 @@ using e2e::readFile;
 using e2e::waitUntil;
 
 const std::string lumivexor = LV_BINARY_DIR "/app/lumivexor";
+const std::string lumivexorWindow = LV_BINARY_DIR "/app/lumivexor-window";
+
+bool windowWanted() {
+    const char* v = std::getenv("LV_BURST_WINDOW");
+    return v && std::string(v) == "1";
+}
 constexpr int effectCount = 274;
 constexpr int burst = 64;   // as many as the page's queue takes at once
 
@@ -86,19 +94,40 @@ struct Engine {
     int port = webtest::freePort();
     std::string host;
     std::string origin;
+    e2e::Child xvfb;
+    std::string display;
     e2e::Child child;
 
     Engine() {
         work = scratch.path();
         host = "127.0.0.1:" + std::to_string(port);
         origin = "http://" + host;
-        lv::media::writeMusic(work + "/song.wav", {{20.0, true}});
         std::ofstream(work + "/effect.sdu", std::ios::binary) << bigEffectFile();
         std::ofstream(work + "/settings.ini") << "Language = English\r\nRSenabled = 1\r\nConnect = " << serial.slavePath()
-                                              << "\r\nKnobR = 100\r\nMode = 1\r\nEffect = Effect 001\r\n";
-        child = e2e::Child({lumivexor, "--headless", "--quiet", "--input", work + "/song.wav", "--loop", "--web",
-                            std::to_string(port)},
+                                              << "\r\nKnobR = 100\r\nMode = 1\r\nEffect = Effect 001\r\nWeb = "
+                                              << port << "\r\n";
+        if (windowWanted()) {
+            startXvfb();
+            child = e2e::Child({lumivexorWindow},
+                               {"DISPLAY=" + display, "XDG_RUNTIME_DIR=" + work, "PULSE_SERVER=unix:" + work + "/none"},
+                               work, work + "/engine.log");
+            return;
+        }
+        lv::media::writeMusic(work + "/song.wav", {{20.0, true}});
+        child = e2e::Child({lumivexor, "--headless", "--quiet", "--input", work + "/song.wav", "--loop"},
                            {"XDG_RUNTIME_DIR=" + work}, work, work + "/engine.log");
+    }
+    // Xvfb picks a free display itself and writes its number to stdout.
+    void startXvfb() {
+        const std::string numberFile = work + "/xvfb.out";
+        xvfb = e2e::Child({"Xvfb", "-displayfd", "1", "-screen", "0", "1024x768x24", "-nolisten", "tcp"}, {}, "",
+                          numberFile);
+        waitUntil([&] {
+            std::istringstream lines(readFile(numberFile));
+            for (std::string line; std::getline(lines, line) && !lines.eof();)
+                if (!line.empty() && line.find_first_not_of("0123456789") == std::string::npos) display = ":" + line;
+            return !display.empty();
+        }, 10s);
     }
     std::string log() const { return "engine log:\n" + readFile(work + "/engine.log"); }
     bool up() { return waitUntil([&] { return webtest::listening(port) && serial.count() > 10; }, 20s); }
