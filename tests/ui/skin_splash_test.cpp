@@ -431,6 +431,34 @@ TEST_F(Skin, PicturesOfTheWrongSizeAreRefusedWithoutDecoding) {
     EXPECT_EQ(image(80).pixel(5, 200), qRgb(10, 20, 30));
 }
 
+// A language change or an effect start applies the skin again: its
+// pictures are decoded once while their files stay the same, again when a
+// new file is saved in their place, and a file gone keeps the panel in use.
+TEST_F(Skin, PicturesAreDecodedAgainOnlyWhenTheirFilesChanged) {
+    writePanel(1, plain(443, 420, QColor(10, 20, 30)));
+    writePointer(1, plain(15, 15, QColor(1, 2, 3)));
+    const long long before = pngDecodes();
+    for (int i = 0; i < 5; ++i) applySkin(1, 301);
+    EXPECT_EQ(pngDecodes(), before + 2);
+    EXPECT_EQ(image(80).pixel(5, 200), qRgb(10, 20, 30));
+
+    // Saved anew: another file put in its place, as editors save (it has
+    // its own inode while the old one still stands).
+    const QString panel = QString::fromStdString(panelFileName(1));
+    ASSERT_TRUE(plain(443, 420, QColor(40, 50, 60)).save(QStringLiteral("Files/Cover/new.png")));
+    ASSERT_TRUE(QFile::remove(panel));
+    ASSERT_TRUE(QDir().rename(QStringLiteral("Files/Cover/new.png"), panel));
+    applySkin(1, 301);
+    applySkin(1, 301);
+    EXPECT_EQ(pngDecodes(), before + 3);
+    EXPECT_EQ(image(80).pixel(5, 200), qRgb(40, 50, 60));
+
+    ASSERT_TRUE(QFile::remove(panel));
+    applySkin(1, 301);
+    EXPECT_EQ(pngDecodes(), before + 3);
+    EXPECT_EQ(image(80).pixel(5, 200), qRgb(40, 50, 60));   // the panel in use stays
+}
+
 TEST(PngHeader, SizeFromTheFirst24Bytes) {
     QByteArray png;
     {
