@@ -63,10 +63,11 @@ void selectEffectItem(const std::string& name);
 //   the user started (start-up, menu), otherwise once per file name until
 //   that file loads again.
 //
-// A load the player asks for (userStarted false) of the effect it already
-// holds, from the same file and the file unchanged since, does not read the
-// file again: the body is put back as a load leaves it, and the name is
-// announced only if it has not been while effects played.
+// No load reads an unchanged file again (effect_cache.h): a load costs a
+// look at the file's stamp and a copy of the body. A load the player asks
+// for (userStarted false) of the effect it already holds, from the same file
+// and the file unchanged since, puts the body back as a load leaves it, and
+// the name is announced only if it has not been while effects played.
 bool loadEffect(const std::string& name, bool userStarted);
 
 }  // namespace lv
