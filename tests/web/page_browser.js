@@ -136,7 +136,7 @@ async function lan(browser) {
     return (await page.$eval("#main", (m) => !m.hidden)) && (await barLevels(page)).length === 18;
   });
   const cookies = await page.cookies();
-  const session = cookies.find((c) => c.name === "lv_session");
+  const session = cookies.find((c) => c.name === "lv_session_" + new URL(url).port);
   if (!session || !session.httpOnly || session.sameSite !== "Strict") fail("session cookie " + JSON.stringify(session));
   say("right password lets in; cookie HttpOnly, SameSite=Strict");
   // Console errors of a refused log-in (403, or 429 while the slow-down
