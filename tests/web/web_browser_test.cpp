@@ -125,6 +125,26 @@ TEST(WebPageInBrowser, LiveBarsBrightnessModeAndScreenshots) {
     EXPECT_NE(ini.find("\r\nWeb = " + std::to_string(s.port) + "\r\n"), std::string::npos) << ini;
 }
 
+// Another site in the owner's browser opening sockets to the page: none
+// opens, and the owner's page shows the lights and takes a mode.
+TEST(WebPageInBrowser, AnotherSitesSocketsNeverLockTheOwnerOut) {
+    const std::string missing = missingTool();
+    if (!missing.empty()) GTEST_SKIP() << missing;
+    Stage s;
+    ASSERT_TRUE(s.start());
+    e2e::Child engine({lumivexor, "--headless", "--quiet", "--web", std::to_string(s.port)}, s.env, s.work,
+                      s.dir + "/engine.log");
+    ASSERT_TRUE(waitUntil([&] { return webtest::listening(s.port) && s.serial.count() > 10; }, 20s))
+        << readFile(s.dir + "/engine.log");
+    ASSERT_TRUE(waitUntil([&] { return s.pulse->recordStreams() >= 1; }, 15s));
+    e2e::Child music({"paplay", s.dir + "/song.wav"}, s.pulse->clientEnv(), s.dir, s.dir + "/paplay.log");
+    std::string said;
+    EXPECT_EQ(s.browser("foreign", "http://127.0.0.1:" + std::to_string(s.port) + "/", "-", &said), 0) << said;
+    EXPECT_NE(said.find("\nOK"), std::string::npos) << said;
+    engine.signal(SIGTERM);
+    EXPECT_EQ(engine.wait(15s), 0);
+}
+
 TEST(WebPageInBrowser, NetworkAddressWrongAndRightPassword) {
     const std::string missing = missingTool();
     if (!missing.empty()) GTEST_SKIP() << missing;
