@@ -1,6 +1,7 @@
 // The page's server: libwebsockets (HTTP/1.1 and WebSocket in one event
 // loop) on a thread of its own. Everything in this file except the
 // publish/notice entry points runs on that thread.
+#include <fcntl.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <sodium.h>
@@ -10,6 +11,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <cstring>
 #include <deque>
@@ -99,6 +101,7 @@ Connections conns;      // every client connection, by its lws
 lws_vhost* vhost = nullptr;
 int listenFd = -1;
 lws* listenWsi = nullptr;
+int spareFd = -1;       // kept for a client that comes when no descriptor is left
 std::atomic<int> wsClients{0};   // read by publishNotice on any thread
 std::string live;
 uint64_t liveGeneration = 0;
@@ -443,6 +446,16 @@ void acceptClients() {
         sockaddr_storage peer{};
         socklen_t size = sizeof peer;
         const int fd = accept4(listenFd, reinterpret_cast<sockaddr*>(&peer), &size, SOCK_NONBLOCK | SOCK_CLOEXEC);
+        if (fd < 0 && (errno == EMFILE || errno == ENFILE) && spareFd >= 0) {
+            // No descriptor left: the waiting client would keep the
+            // listening socket ready and the loop spinning. Take it with the
+            // spare one and let it go.
+            close(spareFd);
+            const int dropped = accept4(listenFd, nullptr, nullptr, SOCK_CLOEXEC);
+            if (dropped >= 0) close(dropped);
+            spareFd = open("/dev/null", O_RDONLY | O_CLOEXEC);
+            continue;
+        }
         if (fd < 0) return;
         const std::string key = peerKey(reinterpret_cast<const sockaddr*>(&peer));
         const void* victim = nullptr;
@@ -750,6 +763,7 @@ bool startWebServer(const std::string& listen, std::string* error) {
         return false;
     }
     config = c;
+    if (spareFd < 0) spareFd = open("/dev/null", O_RDONLY | O_CLOEXEC);
     passwordStamp = stampOf(passwordFile);
     nextPasswordLook = Clock::now() + std::chrono::seconds(1);
     sessions.clear();
