@@ -3,6 +3,7 @@
 //   node page_browser.js local URL SHOTS_DIR   live bars, brightness, mode, screenshots
 //   node page_browser.js lan URL PASSWORD      log-in, wrong and right password
 //   node page_browser.js foreign URL -         another site's sockets beside the owner's page
+//   node page_browser.js twoports URL URL2|PASSWORD   two engines' log-ins in one browser
 // Prints one line per step and ends with code 0 when every check held.
 "use strict";
 
@@ -189,6 +190,36 @@ async function foreign(browser) {
   }
 }
 
+// Two engines on one host, one log-in each in the same browser: each keeps
+// its own (the cookie is named after the port), a reload needs no log-in.
+async function twoPorts(browser) {
+  const [second, password] = extra.split("|");
+  const errors = [];
+  const logIn = async (address) => {
+    const page = await open(browser, errors);
+    await page.goto(address, { waitUntil: "load" });
+    await until("the log-in form of " + address, () => page.$eval("#login", (f) => !f.hidden));
+    await until("the page of " + address + " after log-in", async () => {
+      await page.$eval("#password", (p) => { p.value = ""; });
+      await page.type("#password", password);
+      await page.keyboard.press("Enter");
+      await new Promise((r) => setTimeout(r, 700));
+      return page.$eval("#main", (m) => !m.hidden);
+    });
+    return page;
+  };
+  const first = await logIn(url);
+  await logIn(second);
+  await first.reload({ waitUntil: "load" });
+  await until("the first page again without a log-in", async () =>
+    (await first.$eval("#main", (m) => !m.hidden)) && (await barLevels(first)).length === 18);
+  const names = (await first.cookies(url, second)).map((c) => c.name).sort();
+  say("cookies: " + names.join(" "));
+  if (names.length !== 2) fail("expected a cookie per port, got " + names.join(" "));
+  const other = errors.filter((e) => !/status of (403|429)/.test(e));
+  if (other.length) fail("errors in the page: " + other.join("; "));
+}
+
 (async () => {
   const browser = await puppeteer.launch({
     executablePath: process.env.LV_CHROMIUM || "/usr/bin/chromium",
@@ -199,6 +230,7 @@ async function foreign(browser) {
     if (mode === "local") await local(browser);
     else if (mode === "lan") await lan(browser);
     else if (mode === "foreign") await foreign(browser);
+    else if (mode === "twoports") await twoPorts(browser);
     else fail("unknown mode " + mode);
     say("OK");
   } catch (e) {
