@@ -33,4 +33,13 @@ void backgroundLight(AnalysisState& state, const AnalysisParams& params) {
     applyMasterBrightness(state.fallLevels, params.masterBrightness, state.channelOut);
 }
 
+int quietBlocksUntil(float delay, float step) {
+    float clock = 0.0f;
+    for (int block = 1; block < 1000000; ++block) {
+        if (clock > delay) return block;
+        clock = clock + step;
+    }
+    return 1000000;
+}
+
 }  // namespace lv

@@ -78,14 +78,14 @@ void applyOptions(const HeadlessOptions& options) {
         recomputeKnobParameters();
     }
     if (!options.source.empty()) captureSource.set(options.source);
-    if (!options.web.empty()) webAddress.set(options.web == "off" ? "" : options.web);
+    if (options.web == "off") webAddress.set("");   // another --web is kept once the page listens there
     if (options.outputsGiven) {
         for (int n = 0; n < networkOutputSlots; ++n)
             networkOutputLines[n].set(n < static_cast<int>(options.outputs.size()) ? options.outputs[n] : "");
         networkOutputsChanged();
     }
     if (!options.serial.empty() || options.mode >= 0 || options.brightness >= 0 || !options.source.empty() ||
-        !options.web.empty() || options.outputsGiven)
+        options.web == "off" || options.outputsGiven)
         saveSettings(settingsFile);
 }
 
@@ -99,10 +99,13 @@ void watchEffects() {
         deviceRefresh.store(1);
 }
 
-// The control page, when "Web" asks for it: its commands run as the keys'
-// do here; a page that cannot start says why, and the engine runs on.
+// The control page, when --web or "Web" asks for it: its commands run as
+// the keys' do here; a page that cannot start says why, the engine runs on
+// and --web is not saved. One that listens is saved as "Web" at once.
 void startPage(const HeadlessOptions& options) {
-    if (webAddress.get().empty()) return;
+    const bool given = !options.web.empty() && options.web != "off";
+    const std::string listen = given ? options.web : webAddress.get();
+    if (listen.empty()) return;
     web::links().keyIntervalChanged = restartHeadlessKeyTimer;
     if (!options.hasInput)
         web::links().chooseSource = [](const std::string& name) {
@@ -111,10 +114,15 @@ void startPage(const HeadlessOptions& options) {
             startServerCapture(serverSourceName(name).c_str());
         };
     std::string error;
-    if (web::startWebServer(webAddress.get(), &error)) {
+    if (web::startWebServer(listen, &error)) {
+        if (given && webAddress.get() != listen) {
+            webAddress.set(listen);
+            if (saveSettings(settingsFile)) settingsFileKnown(settingsFile);
+        }
         std::string where = "web page: " + web::webPageAddress();
-        const std::string others = web::webNetworkAddresses();
-        if (!others.empty()) where += " (from other machines: " + others.substr(0, others.find('\n')) + " and so on)";
+        std::string others = web::webNetworkAddresses();
+        for (size_t at; (at = others.find('\n')) != std::string::npos;) others.replace(at, 1, at + 1 < others.size() ? ", " : "");
+        if (!others.empty()) where += " (from other machines: " + others + ")";
         reportError("lumivexor", where);
     } else {
         reportError("lumivexor", error);

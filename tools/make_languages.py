@@ -385,6 +385,70 @@ NET_STATES = [
 ]
 
 
+# The control page's messages at start-up and when its password changes.
+# "%1", "%2" stand for an address, a port or a list.
+WEB_START = [
+    ("web_error_syntax",
+     "«%1» — не веб-адрес: укажите ПОРТ или АДРЕС:ПОРТ (например 8080 или 0.0.0.0:8080 для всех сетей)",
+     "'%1' is no web address: give PORT or ADDRESS:PORT (for example 8080, or 0.0.0.0:8080 for every network)",
+     "«%1» — не веб-адреса: вкажіть ПОРТ або АДРЕСА:ПОРТ (наприклад 8080 або 0.0.0.0:8080 для всіх мереж)",
+     "«%1» — не вэб-адрас: пазначце ПОРТ або АДРАС:ПОРТ (напрыклад 8080 або 0.0.0.0:8080 для ўсіх сетак)"),
+    ("web_error_password",
+     "Веб-страница на %1 доступна с других компьютеров, и ей сначала нужен пароль: задайте его командой "
+     "«lumivexor --web-password» (добавьте --user-dir для папки пользователя) и запустите снова. Без пароля она "
+     "слушает только этот компьютер: --web %2",
+     "The web page on %1 is reachable from other machines and needs a password first: set one with "
+     "'lumivexor --web-password' (add --user-dir for the per-user folder), then start again. Without a password it "
+     "only listens on this machine: --web %2",
+     "Веб-сторінка на %1 доступна з інших комп’ютерів, і їй спершу потрібен пароль: задайте його командою "
+     "«lumivexor --web-password» (додайте --user-dir для теки користувача) і запустіть знову. Без пароля вона "
+     "слухає лише цей комп’ютер: --web %2",
+     "Вэб-старонка на %1 даступная з іншых камп’ютараў, і ёй спачатку патрэбны пароль: задайце яго камандай "
+     "«lumivexor --web-password» (дадайце --user-dir для папкі карыстальніка) і запусціце зноў. Без пароля яна "
+     "слухае толькі гэты камп’ютар: --web %2"),
+    ("web_error_in_use",
+     "Веб-страница не запускается: порт %1 уже занят другой программой. Выберите другой порт, например --web %2",
+     "The web page cannot start: port %1 is already in use by another program. Choose another port, for example "
+     "--web %2",
+     "Веб-сторінка не запускається: порт %1 уже зайнятий іншою програмою. Виберіть інший порт, наприклад --web %2",
+     "Вэб-старонка не запускаецца: порт %1 ужо заняты іншай праграмай. Выберыце іншы порт, напрыклад --web %2"),
+    ("web_error_access",
+     "Веб-страница не запускается: порты ниже 1024, как %1, требуют прав администратора. Выберите порт 1024 или "
+     "выше, например --web 8080",
+     "The web page cannot start: ports below 1024, like %1, need administrator rights. Choose a port of 1024 or "
+     "more, for example --web 8080",
+     "Веб-сторінка не запускається: порти нижче 1024, як-от %1, потребують прав адміністратора. Виберіть порт 1024 "
+     "або вище, наприклад --web 8080",
+     "Вэб-старонка не запускаецца: парты ніжэй за 1024, як %1, патрабуюць правоў адміністратара. Выберыце порт "
+     "1024 або вышэй, напрыклад --web 8080"),
+    ("web_error_not_here",
+     "Веб-страница не запускается: %1 — не адрес этого компьютера. Укажите один из его адресов, имя сетевого "
+     "интерфейса или 0.0.0.0 для всех сетей",
+     "The web page cannot start: %1 is not an address of this computer. Give one of its addresses, the name of a "
+     "network interface, or 0.0.0.0 for every network",
+     "Веб-сторінка не запускається: %1 — не адреса цього комп’ютера. Вкажіть одну з його адрес, назву мережевого "
+     "інтерфейсу або 0.0.0.0 для всіх мереж",
+     "Вэб-старонка не запускаецца: %1 — не адрас гэтага камп’ютара. Пазначце адзін з яго адрасоў, імя сеткавага "
+     "інтэрфейсу або 0.0.0.0 для ўсіх сетак"),
+    ("web_error_not_address",
+     "Веб-страница не запускается: «%1» — не адрес и не сетевой интерфейс этого компьютера (его интерфейсы: %2). "
+     "Укажите адрес, имя интерфейса или 0.0.0.0 для всех сетей",
+     "The web page cannot start: '%1' is neither an address nor a network interface of this computer (its "
+     "interfaces: %2). Give an address, an interface name, or 0.0.0.0 for every network",
+     "Веб-сторінка не запускається: «%1» — не адреса й не мережевий інтерфейс цього комп’ютера (його інтерфейси: "
+     "%2). Вкажіть адресу, назву інтерфейсу або 0.0.0.0 для всіх мереж",
+     "Вэб-старонка не запускаецца: «%1» — не адрас і не сеткавы інтэрфейс гэтага камп’ютара (яго інтэрфейсы: %2). "
+     "Пазначце адрас, імя інтэрфейсу або 0.0.0.0 для ўсіх сетак"),
+    ("web_error_listen", "Веб-страница не может слушать %1: %2", "The web page cannot listen on %1: %2",
+     "Веб-сторінка не може слухати %1: %2", "Вэб-старонка не можа слухаць %1: %2"),
+    ("web_error_password_changed",
+     "Пароль веб-страницы изменён: все браузеры, вошедшие со старым паролем, должны войти снова",
+     "The web page's password has changed: every browser logged in with the old one has to log in again",
+     "Пароль веб-сторінки змінено: усі браузери, що увійшли зі старим паролем, мають увійти знову",
+     "Пароль вэб-старонкі зменены: усе браўзеры, што ўвайшлі са старым паролем, мусяць увайсці зноў"),
+]
+
+
 def symbols(text):
     """The digits and signs of a name: what is left without letters, blanks and hyphens."""
     return re.sub(r"[^\W\d_]|[\s-]", "", text)
@@ -426,6 +490,7 @@ def sections():
         ("Panel labels", rows(LABELS)),
         ("The window's notices, the connection dialog, values, About, help", rows(WINDOW)),
         ("The control page in the browser", rows(WEB)),
+        ("The control page: start-up and password messages", rows(WEB_START)),
         ("Network lights", rows(NETWORK)),
         ("Network lights: their states", rows(NET_STATES)),
     ]

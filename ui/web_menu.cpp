@@ -53,7 +53,9 @@ void say(QMessageBox::Icon icon, const QString& text) {
     box->show();
 }
 
-bool start(std::string* error) { return !web::webPageAddress().empty() || web::startWebServer(webAddress.get(), error); }
+bool start(const std::string& listen, std::string* error) {
+    return !web::webPageAddress().empty() || web::startWebServer(listen, error);
+}
 
 }  // namespace
 
@@ -81,18 +83,20 @@ void installWebPage() {
     menuLinks.openWebPage = openWebPage;
     if (webAddress.get().empty()) return;
     std::string error;
-    if (!start(&error)) reportError("Lumivexor", error);
+    if (!start(webAddress.get(), &error)) reportError("Lumivexor", error);
 }
 
 void openWebPage() {
     std::string error;
-    if (webAddress.get().empty()) {
-        webAddress.set(firstWebPort);
-        saveWindowSettings();
-    }
-    if (!start(&error)) {
+    // The first port is saved as "Web" only once the page listens on it.
+    const bool first = webAddress.get().empty();
+    if (!start(first ? firstWebPort : webAddress.get(), &error)) {
         say(QMessageBox::Warning, QString::fromStdString(error));
         return;
+    }
+    if (first) {
+        webAddress.set(firstWebPort);
+        saveWindowSettings();
     }
     QString text = withValue(web::pageText("web_menu_on"), web::webPageAddress());
     const std::string others = web::webNetworkAddresses();

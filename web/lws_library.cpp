@@ -41,6 +41,8 @@ const Lws* loadLws(std::string* error) {
     find(library, "lws_cancel_service", &t.cancel_service, &missing);
     find(library, "lws_get_vhost_by_name", &t.get_vhost_by_name, &missing);
     find(library, "lws_adopt_descriptor_vhost", &t.adopt_descriptor_vhost, &missing);
+    find(library, "lws_adopt_socket_vhost", &t.adopt_socket_vhost, &missing);
+    find(library, "lws_set_timeout", &t.set_timeout, &missing);
     find(library, "lws_callback_on_writable", &t.callback_on_writable, &missing);
     find(library, "lws_callback_on_writable_all_protocol", &t.callback_on_writable_all_protocol, &missing);
     find(library, "lws_callback_http_dummy", &t.callback_http_dummy, &missing);

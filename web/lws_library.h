@@ -18,6 +18,8 @@ struct Lws {
     decltype(&::lws_cancel_service) cancel_service;
     decltype(&::lws_get_vhost_by_name) get_vhost_by_name;
     decltype(&::lws_adopt_descriptor_vhost) adopt_descriptor_vhost;
+    decltype(&::lws_adopt_socket_vhost) adopt_socket_vhost;
+    decltype(&::lws_set_timeout) set_timeout;
     decltype(&::lws_callback_on_writable) callback_on_writable;
     decltype(&::lws_callback_on_writable_all_protocol) callback_on_writable_all_protocol;
     decltype(&::lws_callback_http_dummy) callback_http_dummy;

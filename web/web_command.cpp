@@ -81,7 +81,7 @@ int runWebPasswordCommand(int argc, char** argv) {
     }
     std::fprintf(stderr,
                  "lumivexor: the web page's password is set (only its hash is kept, in %s); a running engine "
-                 "takes it at its next start\n",
+                 "takes it within a second, and browsers logged in with the old one must log in again\n",
                  passwordFile);
     return 0;
 }

@@ -11,6 +11,8 @@
 #include <vector>
 
 #include "analysis/capture.h"
+#include "analysis/pause.h"
+#include "analysis/sample_handoff.h"
 #include "app/app_folder.h"
 #include "app/hooks.h"
 #include "app/knob_math.h"
@@ -205,16 +207,22 @@ std::string number(double v, int decimals) {
     return buf;
 }
 
+// A delay in pause-clock units as the seconds of quiet it takes.
+std::string quietSeconds(float delay) {
+    const int blocks = quietBlocksUntil(delay, AnalysisState{}.pauseClockStep);
+    return number(blocks * static_cast<double>(blockFrames) / 44100.0, 2) + " s";
+}
+
 // A parameter slider's value as the engine uses it.
 std::string sliderValue(int gadget) {
     switch (gadget) {
     case 20: return number(agcSpeed.load(), 2);
     case 21: return number(fallSpeed.load(), 2);
     case 22: return number(compressionLevel.load(), 3);
-    case 23: return number(effectDelay.load(), 1) + " s";
+    case 23: return quietSeconds(effectDelay.load());
     case 24: return effectRepeats.load() >= 64 ? "\xE2\x88\x9E" : std::to_string(effectRepeats.load());
     case 25: return number(pauseLevel.load(), 0);
-    case 26: return number(backgroundDelay.load(), 2) + " s";
+    case 26: return quietSeconds(backgroundDelay.load());
     case 27: return number(backgroundRise.load(), 3);
     case 28: return std::to_string(backgroundBrightness.load());
     case 29: return std::to_string(backgroundColour.load());

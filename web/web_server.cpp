@@ -1,14 +1,17 @@
 // The page's server: libwebsockets (HTTP/1.1 and WebSocket in one event
 // loop) on a thread of its own. Everything in this file except the
 // publish/notice entry points runs on that thread.
-#include <ifaddrs.h>
-#include <netdb.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <sodium.h>
+#include <sys/stat.h>
 #include <sys/timerfd.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <cstring>
 #include <deque>
@@ -22,6 +25,9 @@
 #include "web/lws_library.h"
 #include "web/web.h"
 #include "web/web_engine.h"
+#include "web/web_guard.h"
+#include "web/web_listen.h"
+#include "web/web_messages.h"
 #include "web/web_page.h"
 #include "web/web_password.h"
 #include "web/web_protocol.h"
@@ -33,20 +39,20 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-constexpr int maxConnections = 64;        // HTTP and WebSocket together
 constexpr int maxSessions = 32;           // logged-in browsers remembered
 constexpr int maxQueuedCommands = 64;     // waiting for the main thread
 constexpr size_t maxNotices = 16;         // the newest messages kept for the page
 constexpr auto sessionLife = std::chrono::hours(12);
 constexpr long liveIntervalNs = 34'000'000;                // at most 30 sets a second
 constexpr int controlsEveryTicks = 30;                    // the status about once a second
-const char* const cookieName = "lv_session";
+constexpr size_t maxLoginPeers = 256;     // addresses whose wrong passwords are remembered
 
 // ---- shared with other threads (under `shared`) ---------------------------------
 std::mutex shared;
 const Lws* L = nullptr;                 // set once, before the first context
 lws_context* context = nullptr;
 std::string controls;                   // newest snapshot from the main thread
+std::string loginWords = "{}";          // the log-in form's words, for /session
 uint64_t controlsGeneration = 0;
 std::deque<std::pair<uint64_t, std::string>> notices;   // (sequence, JSON)
 uint64_t noticeSequence = 0;
@@ -66,16 +72,36 @@ struct Config {
     bool needPassword = false;
     std::string hash;
     std::vector<std::string> hosts;
+    std::string cookie;    // the session cookie's name, one per port: two engines on one host keep theirs
 } config;
+
+// The password file as last seen: a new password (lumivexor --web-password)
+// ends every session logged in with the old one.
+struct FileStamp {
+    bool exists = false;
+    dev_t device = 0;
+    ino_t inode = 0;
+    off_t size = 0;
+    timespec modified{};
+    bool operator==(const FileStamp& o) const {
+        return exists == o.exists && device == o.device && inode == o.inode && size == o.size &&
+               modified.tv_sec == o.modified.tv_sec && modified.tv_nsec == o.modified.tv_nsec;
+    }
+};
+FileStamp passwordStamp;
+Clock::time_point nextPasswordLook;
 
 struct Session {
     std::string token;
     Clock::time_point expires;
 };
 std::vector<Session> sessions;
-int loginFailures = 0;
-Clock::time_point loginAllowedFrom;
-int connections = 0;
+std::unordered_map<std::string, LoginTries> loginTries;   // per address
+Connections conns;      // every client connection, by its lws
+lws_vhost* vhost = nullptr;
+int listenFd = -1;
+lws* listenWsi = nullptr;
+int spareFd = -1;       // kept for a client that comes when no descriptor is left
 std::atomic<int> wsClients{0};   // read by publishNotice on any thread
 std::string live;
 uint64_t liveGeneration = 0;
@@ -110,7 +136,54 @@ bool sessionValid(const std::string& token) {
 
 bool authorised(lws* wsi) {
     if (!config.needPassword) return true;
-    return sessionValid(cookieValue(header(wsi, WSI_TOKEN_HTTP_COOKIE), cookieName));
+    return sessionValid(cookieValue(header(wsi, WSI_TOKEN_HTTP_COOKIE), config.cookie));
+}
+
+// A connection that did something: the longest idle ones make room first,
+// logged-in ones never do.
+void touch(lws* wsi, bool trusted = false) {
+    const auto it = conns.find(wsi);
+    if (it == conns.end()) return;
+    it->second.lastActive = Clock::now();
+    if (trusted) it->second.trusted = true;
+}
+
+std::string peerOf(lws* wsi) {
+    const auto it = conns.find(wsi);
+    return it == conns.end() ? std::string("?") : it->second.peer;
+}
+
+FileStamp stampOf(const char* path) {
+    FileStamp f;
+    struct stat st {};
+    if (stat(path, &st) != 0) return f;
+    f.exists = true;
+    f.device = st.st_dev;
+    f.inode = st.st_ino;
+    f.size = st.st_size;
+    f.modified = st.st_mtim;
+    return f;
+}
+
+// At most once a second: a changed password file ends every session; open
+// pages are closed (and ask for the new password when they reconnect).
+void watchPassword() {
+    if (!config.needPassword) return;
+    const auto now = Clock::now();
+    if (now < nextPasswordLook) return;
+    nextPasswordLook = now + std::chrono::seconds(1);
+    const FileStamp stamp = stampOf(passwordFile);
+    if (stamp == passwordStamp) return;
+    passwordStamp = stamp;
+    const std::string hash = readPasswordHash(passwordFile);
+    if (hash == config.hash) return;
+    config.hash = hash;
+    sessions.clear();
+    for (auto& [key, c] : conns) c.trusted = false;
+    if (context && wsProtocol) L->callback_on_writable_all_protocol(context, wsProtocol);
+    publishNotice(webMessage("web_error_password_changed",
+                             "The web page's password has changed: every browser logged in with the old one has to "
+                             "log in again"));
 }
 
 std::string newSession() {
@@ -137,7 +210,6 @@ struct HttpSession {
     bool postTooBig;
     size_t postLength;
     char post[maxFormBytes + 1];
-    char dynamic[2048];        // a small answer made for this request
 };
 
 int respond(lws* wsi, HttpSession* s, unsigned status, const char* type, const char* body, size_t length,
@@ -169,11 +241,12 @@ int respond(lws* wsi, HttpSession* s, unsigned status, const char* type, const c
     return 0;
 }
 
-int respondText(lws* wsi, HttpSession* s, unsigned status, const std::string& json, const char* type = "application/json",
+// An answer made for this request: kept with the connection, whole, until sent.
+int respondText(lws* wsi, HttpSession* s, unsigned status, std::string text, const char* type = "application/json",
                 const std::string& cookie = {}) {
-    const size_t n = std::min(json.size(), sizeof s->dynamic);
-    std::memcpy(s->dynamic, json.data(), n);
-    return respond(wsi, s, status, type, s->dynamic, n, cookie);
+    std::string& body = conns[wsi].body;
+    body = std::move(text);
+    return respond(wsi, s, status, type, body.data(), body.size(), cookie);
 }
 
 int refuse(lws* wsi, HttpSession* s, unsigned status, const char* why) {
@@ -182,39 +255,44 @@ int refuse(lws* wsi, HttpSession* s, unsigned status, const char* why) {
 }
 
 std::string loginTexts() {
-    // The log-in form's words come with the page's texts of the last snapshot.
     std::lock_guard<std::mutex> g(shared);
-    const size_t at = controls.find("\"tx\":{");
-    if (at == std::string::npos) return "{}";
-    const size_t close = controls.find('}', at);
-    return controls.substr(at + 5, close - at - 4);
+    return loginWords;
+}
+
+// The tries of the address a log-in comes from; the table stays small.
+LoginTries& triesOf(const std::string& peer, Clock::time_point now) {
+    if (loginTries.size() >= maxLoginPeers && !loginTries.count(peer)) {
+        for (auto it = loginTries.begin(); it != loginTries.end();)
+            it = it->second.allowedFrom <= now ? loginTries.erase(it) : std::next(it);
+        if (loginTries.size() >= maxLoginPeers) loginTries.erase(loginTries.begin());
+    }
+    return loginTries[peer];
 }
 
 int login(lws* wsi, HttpSession* s) {
-    const auto now = Clock::now();
-    if (now < loginAllowedFrom) {
-        const auto wait = std::chrono::duration_cast<std::chrono::seconds>(loginAllowedFrom - now).count() + 1;
-        return respondText(wsi, s, 429, "{\"ok\":false,\"wait\":" + std::to_string(wait) + "}");
-    }
-    const auto form = parseForm(std::string_view(s->post, s->postLength));
-    const std::string password = form ? formValue(*form, "password") : std::string();
     if (!config.needPassword) return respondText(wsi, s, 200, "{\"ok\":true}");
-    if (form && passwordMatches(config.hash, password)) {
-        loginFailures = 0;
+    watchPassword();
+    const auto now = Clock::now();
+    LoginTries& tries = triesOf(peerOf(wsi), now);
+    if (const int wait = loginWait(tries, now))
+        return respondText(wsi, s, 429, "{\"ok\":false,\"wait\":" + std::to_string(wait) + "}");
+    const auto form = parseForm(std::string_view(s->post, s->postLength));
+    const bool right = form && passwordMatches(config.hash, formValue(*form, "password"));
+    const int wait = loginResult(&tries, right, Clock::now());
+    if (right) {
+        touch(wsi, true);
         const std::string cookie =
-            std::string(cookieName) + "=" + newSession() + "; Path=/; HttpOnly; SameSite=Strict; Max-Age=43200";
+            config.cookie + "=" + newSession() + "; Path=/; HttpOnly; SameSite=Strict; Max-Age=43200";
         return respondText(wsi, s, 200, "{\"ok\":true}", "application/json", cookie);
     }
-    // Each failure doubles the wait before the next try: 1, 2, 4 .. 30 s.
-    ++loginFailures;
-    const int wait = std::min(1 << std::min(loginFailures - 1, 5), 30);
-    loginAllowedFrom = Clock::now() + std::chrono::seconds(wait);
     return respondText(wsi, s, 403, "{\"ok\":false,\"wait\":" + std::to_string(wait) + "}");
 }
 
 int onHttpRequest(lws* wsi, HttpSession* s, const char* uri) {
     *s = HttpSession{};
+    touch(wsi);
     if (!hostOk(wsi)) return refuse(wsi, s, 421, "unknown host name");
+    watchPassword();
     char* u = nullptr;
     int ulen = 0;
     const int method = L->http_get_uri_and_method(wsi, &u, &ulen);
@@ -234,22 +312,22 @@ int onHttpRequest(lws* wsi, HttpSession* s, const char* uri) {
     if (path == "/page.css") return respond(wsi, s, 200, "text/css; charset=utf-8", pageStyle().data(), pageStyle().size());
     if (path == "/icon.svg" || path == "/favicon.ico")
         return respond(wsi, s, 200, "image/svg+xml", pageIcon().data(), pageIcon().size());
-    if (path == "/session")
-        return respondText(wsi, s, 200,
-                           std::string("{\"auth\":") + (authorised(wsi) ? "true" : "false") + ",\"tx\":" + loginTexts() + "}");
+    if (path == "/session") {
+        const bool in = authorised(wsi);
+        if (in && config.needPassword) touch(wsi, true);
+        return respondText(wsi, s, 200, std::string("{\"auth\":") + (in ? "true" : "false") + ",\"tx\":" + loginTexts() + "}");
+    }
     return refuse(wsi, s, 404, "not found");
 }
 
 int httpCallback(lws* wsi, lws_callback_reasons reason, void* user, void* in, size_t len) {
     auto* s = static_cast<HttpSession*>(user);
     switch (reason) {
-    case LWS_CALLBACK_FILTER_NETWORK_CONNECTION:
-        return connections >= maxConnections ? 1 : 0;
-    case LWS_CALLBACK_WSI_CREATE: ++connections; break;
-    case LWS_CALLBACK_WSI_DESTROY: connections = std::max(0, connections - 1); break;
+    case LWS_CALLBACK_WSI_DESTROY: conns.erase(wsi); break;
     case LWS_CALLBACK_FILTER_PROTOCOL_CONNECTION: return 1;   // a WebSocket without our protocol
     case LWS_CALLBACK_HTTP: return onHttpRequest(wsi, s, static_cast<const char*>(in));
     case LWS_CALLBACK_HTTP_BODY:
+        touch(wsi);
         if (s->answered) return 0;
         if (s->postLength + len > maxFormBytes) {
             s->postTooBig = true;
@@ -331,8 +409,10 @@ void listSourcesForPage() {
     ++sourcesGeneration;
 }
 
+void publishPage();
+
 void askForControls() {
-    onMainThread([] { publishControls(controlsJson()); });
+    onMainThread(publishPage);
 }
 
 void armLiveTimer(bool on) {
@@ -348,6 +428,7 @@ void liveTick() {
         armLiveTimer(false);
         return;
     }
+    watchPassword();
     const uint64_t before = liveGeneration;
     makeLive();
     if (liveGeneration != before) L->callback_on_writable_all_protocol(context, wsProtocol);
@@ -357,13 +438,61 @@ void liveTick() {
     }
 }
 
-int timerCallback(lws*, lws_callback_reasons reason, void*, void*, size_t) {
-    if (reason == LWS_CALLBACK_RAW_RX_FILE) {
-        uint64_t expirations = 0;
-        if (read(timerFd, &expirations, sizeof expirations) < 0) return 0;
-        liveTick();
+// New clients from the listening socket: each address keeps to its share,
+// and a full house makes room by closing an idle connection that never
+// logged in (the address with the most first).
+void acceptClients() {
+    for (int n = 0; n < 32; ++n) {
+        sockaddr_storage peer{};
+        socklen_t size = sizeof peer;
+        const int fd = accept4(listenFd, reinterpret_cast<sockaddr*>(&peer), &size, SOCK_NONBLOCK | SOCK_CLOEXEC);
+        if (fd < 0 && (errno == EMFILE || errno == ENFILE) && spareFd >= 0) {
+            // No descriptor left: the waiting client would keep the
+            // listening socket ready and the loop spinning. Take it with the
+            // spare one and let it go.
+            close(spareFd);
+            const int dropped = accept4(listenFd, nullptr, nullptr, SOCK_CLOEXEC);
+            if (dropped >= 0) close(dropped);
+            spareFd = open("/dev/null", O_RDONLY | O_CLOEXEC);
+            continue;
+        }
+        if (fd < 0) return;
+        const std::string key = peerKey(reinterpret_cast<const sockaddr*>(&peer));
+        const void* victim = nullptr;
+        if (!admitConnection(conns, key, &victim)) {
+            close(fd);
+            continue;
+        }
+        if (victim) {
+            conns[victim].closing = true;
+            L->set_timeout(static_cast<lws*>(const_cast<void*>(victim)), PENDING_TIMEOUT_USER_OK, LWS_TO_KILL_ASYNC);
+        }
+        const int one = 1;
+        setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+        if (lws* wsi = L->adopt_socket_vhost(vhost, fd)) {   // it closes fd when it fails
+            Connection& c = conns[wsi];
+            c.peer = key;
+            c.lastActive = Clock::now();
+        }
     }
-    return 0;
+}
+
+// The page's own descriptors (the live tick's timer, the listening
+// socket): never a WebSocket protocol, whatever a client asks for.
+int internalCallback(lws* wsi, lws_callback_reasons reason, void*, void*, size_t) {
+    switch (reason) {
+    case LWS_CALLBACK_FILTER_PROTOCOL_CONNECTION: return 1;
+    case LWS_CALLBACK_RAW_RX_FILE:
+        if (wsi == listenWsi) {
+            acceptClients();
+        } else {
+            uint64_t expirations = 0;
+            if (read(timerFd, &expirations, sizeof expirations) < 0) return 0;
+            liveTick();
+        }
+        return 0;
+    default: return 0;
+    }
 }
 
 void drainCommands() {
@@ -374,7 +503,7 @@ void drainCommands() {
         drainPosted = false;
     }
     applyCommands(batch);
-    publishControls(controlsJson());
+    publishPage();
 }
 
 // False when the queue is full (a client sending faster than the engine
@@ -399,6 +528,10 @@ int writeMessage(lws* wsi, const std::string& text) {
 // One message per writable turn, the most important first; a slow client
 // gets the newest state, never a backlog.
 int onWritable(lws* wsi, WsSession* s) {
+    if (config.needPassword && !sessionValid(s->token)) {   // the password changed, or the session ran out
+        L->close_reason(wsi, LWS_CLOSE_STATUS_POLICY_VIOLATION, nullptr, 0);
+        return -1;
+    }
     std::string message;
     bool more = false;
     {
@@ -441,6 +574,8 @@ int onReceive(lws* wsi, WsSession* s, const void* in, size_t len) {
     if (!L->is_final_fragment(wsi) || L->remaining_packet_payload(wsi)) return 0;
     const std::string_view message(s->rx, s->rxLength);
     s->rxLength = 0;
+    touch(wsi);
+    watchPassword();
     if (config.needPassword && !sessionValid(s->token)) {
         L->close_reason(wsi, LWS_CLOSE_STATUS_POLICY_VIOLATION, nullptr, 0);
         return -1;
@@ -463,7 +598,8 @@ int wsCallback(lws* wsi, lws_callback_reasons reason, void* user, void* in, size
     case LWS_CALLBACK_ESTABLISHED: {
         *s = WsSession{};
         s->established = true;
-        const std::string token = cookieValue(header(wsi, WSI_TOKEN_HTTP_COOKIE), cookieName);
+        touch(wsi, true);
+        const std::string token = cookieValue(header(wsi, WSI_TOKEN_HTTP_COOKIE), config.cookie);
         std::snprintf(s->token, sizeof s->token, "%s", token.c_str());
         {
             std::lock_guard<std::mutex> g(shared);
@@ -495,37 +631,50 @@ int wsCallback(lws* wsi, lws_callback_reasons reason, void* user, void* in, size
 const lws_protocols protocols[] = {
     {"http", httpCallback, sizeof(HttpSession), 0, 0, nullptr, 0},
     {"lumivexor", wsCallback, sizeof(WsSession), maxFormBytes, 0, nullptr, 0},
-    {"lumivexor-timer", timerCallback, 0, 0, 0, nullptr, 0},
+    {"lumivexor-internal", internalCallback, 0, 0, 0, nullptr, 0},
     {nullptr, nullptr, 0, 0, 0, nullptr, 0},
 };
 
-// The names a browser may use for this server: loopback, the configured
-// address, the machine's name and, when listening on every address, every
-// address of the machine.
-std::vector<std::string> hostNames(const std::string& address, bool everyAddress) {
-    std::vector<std::string> names = {"localhost", "127.0.0.1", "[::1]"};
-    if (!address.empty()) names.push_back(address.find(':') != std::string::npos ? "[" + address + "]" : address);
-    char host[256] = {};
-    if (gethostname(host, sizeof host - 1) == 0 && host[0]) {
-        names.push_back(host);
-        names.push_back(std::string(host) + ".local");
+// Why the page cannot listen, in the user's words.
+std::string listenFailure(const ListenError& e, const std::string& listen, const std::string& address, int port) {
+    const std::string p = std::to_string(port);
+    switch (e.kind) {
+    case ListenError::inUse:
+        return webMessage("web_error_in_use",
+                          "The web page cannot start: port %1 is already in use by another program. Choose another "
+                          "port, for example --web %2",
+                          {p, std::to_string(port == 8080 ? 8081 : 8080)});
+    case ListenError::access:
+        return webMessage("web_error_access",
+                          "The web page cannot start: ports below 1024, like %1, need administrator rights. Choose "
+                          "a port of 1024 or more, for example --web 8080",
+                          {p});
+    case ListenError::notHere:
+        return webMessage("web_error_not_here",
+                          "The web page cannot start: %1 is not an address of this computer. Give one of its "
+                          "addresses, the name of a network interface, or 0.0.0.0 for every network",
+                          {address});
+    case ListenError::notAddress:
+        return webMessage("web_error_not_address",
+                          "The web page cannot start: '%1' is neither an address nor a network interface of this "
+                          "computer (its interfaces: %2). Give an address, an interface name, or 0.0.0.0 for every "
+                          "network",
+                          {address, e.detail});
+    default:
+        return webMessage("web_error_listen", "The web page cannot listen on %1: %2", {listen, e.detail});
     }
-    if (everyAddress) {
-        ifaddrs* list = nullptr;
-        if (getifaddrs(&list) == 0) {
-            for (ifaddrs* a = list; a; a = a->ifa_next) {
-                if (!a->ifa_addr || (a->ifa_addr->sa_family != AF_INET && a->ifa_addr->sa_family != AF_INET6)) continue;
-                char text[NI_MAXHOST];
-                const socklen_t size = a->ifa_addr->sa_family == AF_INET ? sizeof(sockaddr_in) : sizeof(sockaddr_in6);
-                if (getnameinfo(a->ifa_addr, size, text, sizeof text, nullptr, 0, NI_NUMERICHOST) != 0) continue;
-                std::string t = text;
-                if (t.find('%') != std::string::npos) continue;   // link-local with a zone: not in a Host header
-                names.push_back(a->ifa_addr->sa_family == AF_INET6 ? "[" + t + "]" : t);
-            }
-            freeifaddrs(list);
-        }
-    }
-    return names;
+}
+
+// Main thread: the controls for the pages, and the log-in form's words for
+// /session (every text through the one JSON string writer).
+void publishPage() {
+    publishControls(controlsJson());
+    std::string words = "{";
+    for (const char* key : {"title", "password", "log_in", "wrong", "wait", "lost"})
+        words += (words.size() > 1 ? "," : "") + jsonString(key) + ":" + jsonString(pageText(std::string("web_") + key));
+    words += "}";
+    std::lock_guard<std::mutex> g(shared);
+    loginWords = std::move(words);
 }
 
 void serve() {
@@ -569,20 +718,34 @@ bool startWebServer(const std::string& listen, std::string* error) {
     std::string address;
     int port = 0;
     if (!parseListenAddress(listen, &address, &port)) {
-        *error = "'" + listen + "' is no web address: give PORT or ADDRESS:PORT (for example 8080, or 0.0.0.0:8080 "
-                 "for every network)";
+        *error = webMessage("web_error_syntax",
+                            "'%1' is no web address: give PORT or ADDRESS:PORT (for example 8080, or 0.0.0.0:8080 "
+                            "for every network)",
+                            {listen});
+        return false;
+    }
+    char name[256] = {};
+    if (gethostname(name, sizeof name - 1) != 0) name[0] = 0;
+    ListenPlan plan;
+    ListenError failure;
+    if (!planListen(address, port, machineAddresses(), name, &plan, &failure)) {
+        *error = listenFailure(failure, listen, address, port);
         return false;
     }
     Config c;
     c.address = address;
     c.port = port;
-    c.needPassword = !address.empty() && !isLoopback(address);
+    c.hosts = plan.hosts;
+    c.cookie = "lv_session_" + std::to_string(port);
+    c.needPassword = !plan.loopbackOnly;
     if (c.needPassword) {
         c.hash = readPasswordHash(passwordFile);
         if (c.hash.empty()) {
-            *error = "the web page on " + listen + " is reachable from other machines and needs a password first: "
-                     "set one with 'lumivexor --web-password' (add --user-dir for the per-user folder), then start "
-                     "again. Without a password it only listens on this machine: --web " + std::to_string(port);
+            *error = webMessage("web_error_password",
+                                "The web page on %1 is reachable from other machines and needs a password first: set "
+                                "one with 'lumivexor --web-password' (add --user-dir for the per-user folder), then "
+                                "start again. Without a password it only listens on this machine: --web %2",
+                                {listen, std::to_string(port)});
             return false;
         }
     }
@@ -592,55 +755,67 @@ bool startWebServer(const std::string& listen, std::string* error) {
         std::lock_guard<std::mutex> g(shared);
         L = loaded;
     }
-    const bool every = address == "0.0.0.0" || address == "::";
-    c.hosts = hostNames(address, every);
+    // The program listens itself: a port in use, an address not of this
+    // machine, a port that needs rights are known here, not after the fact.
+    const int listener = openListener(plan, &failure);
+    if (listener < 0) {
+        *error = listenFailure(failure, listen, address, port);
+        return false;
+    }
     config = c;
+    if (spareFd < 0) spareFd = open("/dev/null", O_RDONLY | O_CLOEXEC);
+    passwordStamp = stampOf(passwordFile);
+    nextPasswordLook = Clock::now() + std::chrono::seconds(1);
+    sessions.clear();
+    loginTries.clear();
+    conns.clear();
 
     L->set_log_level(0, nullptr);
     lws_context_creation_info info{};
-    info.port = port;
-    static std::string iface;
-    iface = address.empty() ? "127.0.0.1" : address;
-    info.iface = every ? nullptr : iface.c_str();
+    info.port = CONTEXT_PORT_NO_LISTEN_SERVER;   // it serves the connections accepted here
     info.protocols = protocols;
     info.gid = -1;
     info.uid = -1;
     info.options = LWS_SERVER_OPTION_VALIDATE_UTF8 | LWS_SERVER_OPTION_DISABLE_OS_CA_CERTS;
-    if (address.find(':') == std::string::npos && address != "::") info.options |= LWS_SERVER_OPTION_DISABLE_IPV6;
     info.timeout_secs = 5;                 // a request's headers must come within 5 s
     info.timeout_secs_ah_idle = 5;
     info.keepalive_timeout = 5;
     info.max_http_header_data = 4096;
     info.max_http_header_pool = 16;
-    info.fd_limit_per_thread = maxConnections + 16;
+    info.fd_limit_per_thread = maxConnections + 24;
     wsProtocol = &protocols[1];
     lws_context* ctx = L->create_context(&info);
-    if (!ctx) {
-        *error = "cannot listen on " + listen + " for the web page (the port is in use, or the address is not this "
-                 "machine's)";
+    vhost = ctx ? L->get_vhost_by_name(ctx, "default") : nullptr;
+    if (!vhost) {
+        if (ctx) L->context_destroy(ctx);
+        close(listener);
+        *error = webMessage("web_error_listen", "The web page cannot listen on %1: %2", {listen, "libwebsockets"});
         return false;
     }
     timerFd = timerfd_create(CLOCK_MONOTONIC, TFD_NONBLOCK | TFD_CLOEXEC);
     lws_sock_file_fd_type fd;
     fd.filefd = timerFd;
-    if (timerFd < 0 || !L->adopt_descriptor_vhost(L->get_vhost_by_name(ctx, "default"), LWS_ADOPT_RAW_FILE_DESC, fd,
-                                                   "lumivexor-timer", nullptr)) {
-        L->context_destroy(ctx);   // the adoption closed the descriptor on failure
-        timerFd = -1;
-        *error = "cannot start the web page's timer";
+    const bool timerOk = timerFd >= 0 && L->adopt_descriptor_vhost(vhost, LWS_ADOPT_RAW_FILE_DESC, fd, "lumivexor-internal", nullptr);
+    fd.filefd = listener;
+    listenFd = listener;
+    listenWsi = timerOk ? L->adopt_descriptor_vhost(vhost, LWS_ADOPT_RAW_FILE_DESC, fd, "lumivexor-internal", nullptr) : nullptr;
+    if (!listenWsi) {
+        if (!timerOk) close(listener);
+        L->context_destroy(ctx);   // an adoption that failed closed its descriptor
+        timerFd = listenFd = -1;
+        vhost = nullptr;
+        *error = webMessage("web_error_listen", "The web page cannot listen on %1: %2", {listen, "timer"});
         return false;
     }
     {
         std::lock_guard<std::mutex> g(shared);
         context = ctx;
-        const std::string shown = address.empty() || every ? "127.0.0.1" : (address.find(':') != std::string::npos ? "[" + address + "]" : address);
-        pageUrl = "http://" + shown + ":" + std::to_string(port) + "/";
+        const std::string p = std::to_string(port);
+        pageUrl = "http://" + plan.shown + ":" + p + "/";
         networkUrls.clear();
-        if (c.needPassword)
-            for (const std::string& h : c.hosts)
-                if (!isLoopback(h) && h != "localhost" && h != "[::1]") networkUrls += "http://" + h + ":" + std::to_string(port) + "/\n";
+        for (const std::string& h : plan.others) networkUrls += "http://" + h + ":" + p + "/\n";
     }
-    publishControls(controlsJson());
+    publishPage();
     stopping.store(false);
     serverThread = std::thread(serve);
     return true;
@@ -659,8 +834,11 @@ void stopWebServer() {
         pageUrl.clear();
         networkUrls.clear();
     }
-    L->context_destroy(ctx);   // closes the adopted timer too
-    timerFd = -1;
+    L->context_destroy(ctx);   // closes the adopted timer and listening socket too
+    timerFd = listenFd = -1;
+    listenWsi = nullptr;
+    vhost = nullptr;
+    conns.clear();
     wsClients.store(0);
     liveTimerOn = false;
 }

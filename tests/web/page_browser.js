@@ -2,6 +2,8 @@
 // run by web_browser_test against a running engine:
 //   node page_browser.js local URL SHOTS_DIR   live bars, brightness, mode, screenshots
 //   node page_browser.js lan URL PASSWORD      log-in, wrong and right password
+//   node page_browser.js foreign URL -         another site's sockets beside the owner's page
+//   node page_browser.js twoports URL URL2|PASSWORD   two engines' log-ins in one browser
 // Prints one line per step and ends with code 0 when every check held.
 "use strict";
 
@@ -136,11 +138,84 @@ async function lan(browser) {
     return (await page.$eval("#main", (m) => !m.hidden)) && (await barLevels(page)).length === 18;
   });
   const cookies = await page.cookies();
-  const session = cookies.find((c) => c.name === "lv_session");
+  const session = cookies.find((c) => c.name === "lv_session_" + new URL(url).port);
   if (!session || !session.httpOnly || session.sameSite !== "Strict") fail("session cookie " + JSON.stringify(session));
   say("right password lets in; cookie HttpOnly, SameSite=Strict");
   // Console errors of a refused log-in (403, or 429 while the slow-down
   // lasts) are the browser's own report of the answer.
+  const other = errors.filter((e) => !/status of (403|429)/.test(e));
+  if (other.length) fail("errors in the page: " + other.join("; "));
+}
+
+// Another site open in the same browser opens sockets to the page's
+// server (asking for every sub-protocol, the server's internal one too)
+// and keeps them: none may open, and the owner's page works meanwhile.
+async function foreign(browser) {
+  const http = require("http");
+  const target = new URL(url);
+  const script = `
+    window.opened = 0; window.settled = 0; window.kept = [];
+    for (let i = 0; i < 90; ++i) {
+      const ws = new WebSocket("ws://${target.host}/ws", i % 3 === 2 ? "lumivexor" : "lumivexor-timer");
+      ws.onopen = () => { ++window.opened; ++window.settled; };
+      ws.onerror = () => { ++window.settled; };
+      window.kept.push(ws);
+    }
+    for (let i = 0; i < 20; ++i) fetch("http://${target.host}/session", { mode: "no-cors" }).catch(() => {});`;
+  const server = http.createServer((req, res) => {
+    res.setHeader("content-type", "text/html");
+    res.end("<!DOCTYPE html><title>elsewhere</title><script>" + script + "</script>");
+  });
+  await new Promise((r) => server.listen(0, "127.0.0.1", r));
+  try {
+    const other = await browser.newPage();
+    await other.goto("http://127.0.0.1:" + server.address().port + "/", { waitUntil: "load" });
+    await until("the other site's sockets settled", () => other.evaluate(() => window.settled >= 90), 60000);
+    const opened = await other.evaluate(() => window.opened);
+    say("other site's sockets opened: " + opened + " of 90");
+    if (opened !== 0) fail(opened + " sockets of another site were let in");
+
+    const errors = [];
+    const page = await open(browser, errors);
+    await page.goto(url, { waitUntil: "load" });
+    await until("the live bars", async () => (await barLevels(page)).length === 18);
+    await until("bars moving with the music", async () => (await barSets(page, 1500)).size >= 8);
+    await page.select("#mode", "3");
+    const name = await page.$eval("#mode", (sel) => sel.options[3].textContent);
+    await until("mode 3 in use", () => page.$eval("#modeName", (e, n) => e.textContent === n, name));
+    say("the owner's page works beside the other site");
+    if (errors.length) fail("errors in the page: " + errors.join("; "));
+  } finally {
+    server.close();
+  }
+}
+
+// Two engines on one host, one log-in each in the same browser: each keeps
+// its own (the cookie is named after the port), a reload needs no log-in.
+async function twoPorts(browser) {
+  const [second, password] = extra.split("|");
+  const errors = [];
+  const logIn = async (address) => {
+    const page = await open(browser, errors);
+    await page.goto(address, { waitUntil: "load" });
+    await until("the log-in form of " + address, () => page.$eval("#login", (f) => !f.hidden));
+    await until("the page of " + address + " after log-in", async () => {
+      await page.$eval("#password", (p) => { p.value = ""; });
+      await page.type("#password", password);
+      await page.keyboard.press("Enter");
+      await new Promise((r) => setTimeout(r, 700));
+      return page.$eval("#main", (m) => !m.hidden);
+    });
+    return page;
+  };
+  const first = await logIn(url);
+  await logIn(second);
+  await first.reload({ waitUntil: "load" });
+  await until("the first page again without a log-in", async () =>
+    (await first.$eval("#main", (m) => !m.hidden)) && (await barLevels(first)).length === 18);
+  const names = (await first.cookies(url, second)).map((c) => c.name).sort();
+  say("cookies: " + names.join(" "));
+  if (names.length !== 2) fail("expected a cookie per port, got " + names.join(" "));
   const other = errors.filter((e) => !/status of (403|429)/.test(e));
   if (other.length) fail("errors in the page: " + other.join("; "));
 }
@@ -154,6 +229,8 @@ async function lan(browser) {
   try {
     if (mode === "local") await local(browser);
     else if (mode === "lan") await lan(browser);
+    else if (mode === "foreign") await foreign(browser);
+    else if (mode === "twoports") await twoPorts(browser);
     else fail("unknown mode " + mode);
     say("OK");
   } catch (e) {

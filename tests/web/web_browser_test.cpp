@@ -125,6 +125,60 @@ TEST(WebPageInBrowser, LiveBarsBrightnessModeAndScreenshots) {
     EXPECT_NE(ini.find("\r\nWeb = " + std::to_string(s.port) + "\r\n"), std::string::npos) << ini;
 }
 
+// Another site in the owner's browser opening sockets to the page: none
+// opens, and the owner's page shows the lights and takes a mode.
+TEST(WebPageInBrowser, AnotherSitesSocketsNeverLockTheOwnerOut) {
+    const std::string missing = missingTool();
+    if (!missing.empty()) GTEST_SKIP() << missing;
+    Stage s;
+    ASSERT_TRUE(s.start());
+    e2e::Child engine({lumivexor, "--headless", "--quiet", "--web", std::to_string(s.port)}, s.env, s.work,
+                      s.dir + "/engine.log");
+    ASSERT_TRUE(waitUntil([&] { return webtest::listening(s.port) && s.serial.count() > 10; }, 20s))
+        << readFile(s.dir + "/engine.log");
+    ASSERT_TRUE(waitUntil([&] { return s.pulse->recordStreams() >= 1; }, 15s));
+    e2e::Child music({"paplay", s.dir + "/song.wav"}, s.pulse->clientEnv(), s.dir, s.dir + "/paplay.log");
+    std::string said;
+    EXPECT_EQ(s.browser("foreign", "http://127.0.0.1:" + std::to_string(s.port) + "/", "-", &said), 0) << said;
+    EXPECT_NE(said.find("\nOK"), std::string::npos) << said;
+    engine.signal(SIGTERM);
+    EXPECT_EQ(engine.wait(15s), 0);
+}
+
+// Two engines on one host: logging in to the second keeps the first's
+// log-in (each cookie is named after its port).
+TEST(WebPageInBrowser, TwoEnginesOnOneHostKeepTheirLogIns) {
+    const std::string missing = missingTool();
+    if (!missing.empty()) GTEST_SKIP() << missing;
+    Stage s;
+    ASSERT_TRUE(s.start());
+    const std::string work2 = s.dir + "/work2";
+    std::filesystem::create_directory(work2);
+    const int port2 = webtest::freePort();
+    // A runtime folder of its own: the second engine is no second copy of the first.
+    std::vector<std::string> env2;
+    for (const std::string& v : s.pulse->clientEnv())
+        if (v.rfind("XDG_RUNTIME_DIR=", 0) != 0) env2.push_back(v);
+    env2.push_back("XDG_RUNTIME_DIR=" + work2);
+    for (const auto& [work, env] : {std::pair{s.work, s.env}, std::pair{work2, env2}})
+        ASSERT_EQ(e2e::run({"sh", "-c", "cd '" + work + "' && printf 'bright lights\\n' | '" + lumivexor + "' --web-password"}, env), 0);
+    e2e::Child one({lumivexor, "--headless", "--quiet", "--web", "0.0.0.0:" + std::to_string(s.port)}, s.env, s.work,
+                   s.dir + "/engine.log");
+    e2e::Child two({lumivexor, "--headless", "--quiet", "--web", "0.0.0.0:" + std::to_string(port2)}, env2, work2,
+                   s.dir + "/engine2.log");
+    ASSERT_TRUE(waitUntil([&] { return webtest::listening(s.port) && webtest::listening(port2); }, 20s))
+        << readFile(s.dir + "/engine.log") << readFile(s.dir + "/engine2.log");
+    std::string said;
+    EXPECT_EQ(s.browser("twoports", "http://127.0.0.1:" + std::to_string(s.port) + "/",
+                        "http://127.0.0.1:" + std::to_string(port2) + "/|bright lights", &said), 0)
+        << said;
+    EXPECT_NE(said.find("\nOK"), std::string::npos) << said;
+    one.signal(SIGTERM);
+    two.signal(SIGTERM);
+    EXPECT_EQ(one.wait(15s), 0);
+    EXPECT_EQ(two.wait(15s), 0);
+}
+
 TEST(WebPageInBrowser, NetworkAddressWrongAndRightPassword) {
     const std::string missing = missingTool();
     if (!missing.empty()) GTEST_SKIP() << missing;

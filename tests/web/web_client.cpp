@@ -29,8 +29,16 @@ int freePort() {
     return port;
 }
 
-int connectTo(int port) {
+int connectTo(int port, const std::string& from) {
     const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (!from.empty()) {
+        sockaddr_in f{};
+        f.sin_family = AF_INET;
+        if (inet_pton(AF_INET, from.c_str(), &f.sin_addr) != 1 || bind(fd, reinterpret_cast<sockaddr*>(&f), sizeof f) != 0) {
+            close(fd);
+            return -1;
+        }
+    }
     sockaddr_in a{};
     a.sin_family = AF_INET;
     a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
@@ -81,8 +89,8 @@ std::string receiveSome(int fd, size_t want, Clock::time_point until) {
 
 std::string receiveAll(int fd, std::chrono::milliseconds limit) { return receiveSome(fd, SIZE_MAX, Clock::now() + limit); }
 
-std::string request(int port, const std::string& raw) {
-    const int fd = connectTo(port);
+std::string request(int port, const std::string& raw, const std::string& from) {
+    const int fd = connectTo(port, from);
     if (fd < 0) return {};
     sendAll(fd, raw);
     // The answer's head, then as much body as it announces.
@@ -114,12 +122,14 @@ int status(const std::string& answer) {
     return std::atoi(answer.c_str() + 9);
 }
 
-int openSocket(int port, const std::string& host, const std::string& origin, const std::string& cookie) {
+int openSocket(int port, const std::string& host, const std::string& origin, const std::string& cookie,
+               const std::string& protocol) {
     const int fd = connectTo(port);
     if (fd < 0) return -1;
     std::string r = "GET /ws HTTP/1.1\r\nHost: " + host +
                     "\r\nUpgrade: websocket\r\nConnection: Upgrade\r\nSec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\n"
-                    "Sec-WebSocket-Version: 13\r\nSec-WebSocket-Protocol: lumivexor\r\n";
+                    "Sec-WebSocket-Version: 13\r\n";
+    if (!protocol.empty()) r += "Sec-WebSocket-Protocol: " + protocol + "\r\n";
     if (!origin.empty()) r += "Origin: " + origin + "\r\n";
     if (!cookie.empty()) r += "Cookie: " + cookie + "\r\n";
     sendAll(fd, r + "\r\n");

@@ -1,17 +1,26 @@
 // The page's readers of request data and its small pure helpers.
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+
+#include <cstring>
 #include <fstream>
 #include <sstream>
 
+#include "analysis/pause.h"
 #include "app/knob_math.h"
+#include "app/parameters.h"
+#include "app/state.h"
 #include "web/lws_library.h"
 #include "web/web_engine.h"
+#include "web/web_guard.h"
+#include "web/web_listen.h"
 #include "web/web_password.h"
 #include "web/web_protocol.h"
 
 namespace {
 
+using namespace lv;
 using namespace lv::web;
 
 TEST(WebForm, DecodesPairsAndRefusesBadInput) {
@@ -225,6 +234,154 @@ TEST(WebLibrary, LoadedOnlyWhenThePageStarts) {
     ASSERT_NE(lv::web::loadLws(&error), nullptr) << error;
     EXPECT_TRUE(mapped("libwebsockets"));
     EXPECT_EQ(lv::web::loadLws(&error), lv::web::loadLws(&error));
+}
+
+// The delay sliders show the seconds of quiet the analysis really waits:
+// counted here by running the pause detection on silent blocks.
+TEST(WebSliders, DelaysShowTheSecondsTheAnalysisWaits) {
+    for (const int position : {0, 1, 20, 63}) {
+        for (const int gadget : {23, 26}) {
+            paramSliderPos[gadget - firstParamSlider] = position;
+            recomputeSliderParameter(gadget);
+        }
+        lv::AnalysisParams params;
+        params.effectDelay = effectDelay.load();
+        params.backgroundDelay = backgroundDelay.load();
+        params.pauseLevel = 1.0f;
+        lv::AnalysisState state;
+        int background = 0, effects = 0;
+        for (int block = 1; block < 2000 && !effects; ++block) {
+            lv::detectPause(state, params, 0.0f);
+            if (state.backgroundActive && !background) background = block;
+            if (state.effectsActive) effects = block;
+        }
+        ASSERT_GT(effects, 0);
+        const std::string json = controlsJson();
+        for (const auto& [gadget, blocks] : {std::pair{23, effects}, std::pair{26, background}}) {
+            char want[64];
+            std::snprintf(want, sizeof want, "\"p\":%d,\"v\":\"%.2f s\"}", position, blocks * 1024.0 / 44100.0);
+            const size_t at = json.find("{\"g\":" + std::to_string(gadget) + ",");
+            ASSERT_NE(at, std::string::npos);
+            EXPECT_EQ(json.substr(json.find("\"p\":", at), std::strlen(want)), want) << gadget << " at " << position;
+        }
+    }
+    EXPECT_EQ(lv::quietBlocksUntil(2.5f, 0.049f), 53);   // 2.548 > 2.5 before the 53rd block
+    EXPECT_EQ(lv::quietBlocksUntil(0.5f, 0.049f), 12);
+}
+
+// Room for a new connection: each address keeps to its share, and the
+// idle connections that never logged in go first, from the fullest address.
+TEST(WebGuard, ConnectionSharesAndWhoMakesRoom) {
+    const auto t0 = GuardClock::now();
+    Connections open;
+    int key = 0;
+    static int slots[200];
+    auto add = [&](const std::string& peer, int age, bool trusted) {
+        Connection c;
+        c.peer = peer;
+        c.lastActive = t0 - std::chrono::seconds(age);
+        c.trusted = trusted;
+        const void* k = &slots[key++];
+        open[k] = c;
+        return k;
+    };
+    const void* victim = nullptr;
+    EXPECT_TRUE(admitConnection(open, "10.0.0.1", &victim));
+    EXPECT_EQ(victim, nullptr);
+    // A peer at its share: its own oldest idle connection makes room.
+    const void* oldest = nullptr;
+    for (int i = 0; i < connectionsPerPeer; ++i) {
+        const void* k = add("10.0.0.2", i, i == connectionsPerPeer - 1);
+        if (i == connectionsPerPeer - 2) oldest = k;
+    }
+    EXPECT_TRUE(admitConnection(open, "10.0.0.2", &victim));
+    EXPECT_EQ(victim, oldest);   // the oldest was trusted: the next oldest goes
+    EXPECT_TRUE(admitConnection(open, "10.0.0.3", &victim));
+    EXPECT_EQ(victim, nullptr);  // another peer is not held up
+    // Every connection of the peer logged in: nothing to close, refused.
+    for (auto& [k, c] : open) c.trusted = true;
+    EXPECT_FALSE(admitConnection(open, "10.0.0.2", &victim));
+    // All connections in use: the fullest address's longest idle one goes.
+    open.clear();
+    key = 0;
+    for (int p = 0; p < maxConnections; ++p) add("10.1.0." + std::to_string(p % 9), p, false);
+    EXPECT_TRUE(admitConnection(open, "10.2.0.1", &victim));
+    ASSERT_NE(victim, nullptr);
+    EXPECT_EQ(open.at(victim).peer, "10.1.0.0");   // 8 of 64 from .0 .. .0 holds one more
+    EXPECT_GE(t0 - open.at(victim).lastActive, std::chrono::seconds(54));
+}
+
+TEST(WebGuard, WrongPasswordsWaitPerAddressTheRightOneOnceASecond) {
+    const auto t0 = GuardClock::now();
+    LoginTries tries;
+    EXPECT_EQ(loginWait(tries, t0), 0);
+    EXPECT_EQ(loginResult(&tries, false, t0), 1);
+    EXPECT_GT(loginWait(tries, t0 + std::chrono::milliseconds(500)), 0);
+    int wait = 0;
+    for (int i = 0; i < 6; ++i) wait = loginResult(&tries, false, t0);
+    EXPECT_EQ(wait, 30);
+    // Slowed for 30 s, yet checked again a second after the last check.
+    EXPECT_GT(loginWait(tries, t0 + std::chrono::milliseconds(900)), 0);
+    EXPECT_EQ(loginWait(tries, t0 + std::chrono::seconds(1)), 0);
+    EXPECT_EQ(loginResult(&tries, true, t0 + std::chrono::seconds(1)), 0);
+    EXPECT_EQ(loginWait(tries, t0 + std::chrono::seconds(1)), 0);
+    EXPECT_EQ(tries.failures, 0);
+}
+
+// Every spelling of "every address", interface names and loopback names.
+TEST(WebListen, AddressesInAnySpelling) {
+    const std::vector<InterfaceAddress> machine = {
+        {"lo", "127.0.0.1", false, true, false},   {"lo", "::1", true, true, false},
+        {"eth0", "192.168.1.20", false, false, false}, {"eth0", "fe80::1", true, false, true},
+        {"eth0", "2001:db8::20", true, false, false},
+    };
+    struct Case {
+        std::string address;
+        bool ok, every, loopback;
+        std::string shown;
+        std::vector<std::string> others;
+    };
+    const Case cases[] = {
+        {"", true, false, true, "127.0.0.1", {}},
+        {"localhost", true, false, true, "127.0.0.1", {}},
+        {"127.0.0.5", true, false, true, "127.0.0.5", {}},
+        {"::1", true, false, true, "[::1]", {}},
+        {"0.0.0.0", true, true, false, "127.0.0.1", {"192.168.1.20", "[2001:db8::20]"}},
+        {"::", true, true, false, "127.0.0.1", {"192.168.1.20", "[2001:db8::20]"}},
+        {"0::0", true, true, false, "127.0.0.1", {"192.168.1.20", "[2001:db8::20]"}},
+        {"0:0:0:0:0:0:0:0", true, true, false, "127.0.0.1", {"192.168.1.20", "[2001:db8::20]"}},
+        {"eth0", true, false, false, "192.168.1.20", {"192.168.1.20"}},
+        {"lo", true, false, true, "127.0.0.1", {}},
+        {"192.168.1.20", true, false, false, "192.168.1.20", {"192.168.1.20"}},
+        {"wlan9", false, false, false, "", {}},
+        {"board.example", false, false, false, "", {}},
+    };
+    for (const Case& c : cases) {
+        ListenPlan plan;
+        ListenError error;
+        ASSERT_EQ(planListen(c.address, 8080, machine, "board", &plan, &error), c.ok) << c.address;
+        if (!c.ok) {
+            EXPECT_EQ(error.kind, ListenError::notAddress);
+            EXPECT_EQ(error.detail, "lo, eth0");
+            continue;
+        }
+        EXPECT_EQ(plan.every, c.every) << c.address;
+        EXPECT_EQ(plan.loopbackOnly, c.loopback) << c.address;
+        EXPECT_EQ(plan.shown, c.shown) << c.address;
+        EXPECT_EQ(plan.others, c.others) << c.address;
+        const auto has = [&](const std::string& h) { return hostAllowed(h + ":8080", plan.hosts, 8080); };
+        EXPECT_TRUE(has("localhost") && has("127.0.0.1") && has("[::1]")) << c.address;
+        EXPECT_EQ(has("board"), !c.loopback) << c.address;
+        EXPECT_EQ(has("board.local"), !c.loopback) << c.address;
+        EXPECT_EQ(has("192.168.1.20"), c.every || c.address == "eth0" || c.address == "192.168.1.20") << c.address;
+        EXPECT_FALSE(has("0.0.0.0") || has("[::]")) << c.address;
+    }
+    sockaddr_in6 v6{};
+    v6.sin6_family = AF_INET6;
+    inet_pton(AF_INET6, "2001:db8:1:2:3:4:5:6", &v6.sin6_addr);
+    EXPECT_EQ(peerKey(reinterpret_cast<sockaddr*>(&v6)), "2001:db8:1:2::/64");
+    inet_pton(AF_INET6, "::ffff:10.0.0.7", &v6.sin6_addr);
+    EXPECT_EQ(peerKey(reinterpret_cast<sockaddr*>(&v6)), "10.0.0.7");
 }
 
 }  // namespace

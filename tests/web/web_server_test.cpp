@@ -349,7 +349,7 @@ TEST(WebServer, NetworkAddressNeedsThePassword) {
         ok = login("secret+words", origin);
         return webtest::status(ok) == 200;
     }, 10s)) << ok;
-    const size_t at = ok.find("set-cookie: lv_session=");
+    const size_t at = ok.find("set-cookie: lv_session_" + std::to_string(port) + "=");
     ASSERT_NE(at, std::string::npos) << ok;
     const std::string line = ok.substr(at, ok.find("\r\n", at) - at);
     EXPECT_NE(line.find("HttpOnly"), std::string::npos) << line;
@@ -357,7 +357,7 @@ TEST(WebServer, NetworkAddressNeedsThePassword) {
     const std::string cookie = line.substr(12, line.find(';') - 12);
 
     EXPECT_NE(webtest::get(port, "/session", host, "Cookie: " + cookie + "\r\n").find("\"auth\":true"), std::string::npos);
-    EXPECT_LT(webtest::openSocket(port, host, origin, "lv_session=0123456789abcdef0123456789abcdef"), 0);
+    EXPECT_LT(webtest::openSocket(port, host, origin, "lv_session_" + std::to_string(port) + "=0123456789abcdef0123456789abcdef"), 0);
     EXPECT_LT(webtest::openSocket(port, host, "http://evil.example", cookie), 0);
     const int ws = webtest::openSocket(port, host, origin, cookie);
     ASSERT_GE(ws, 0);
