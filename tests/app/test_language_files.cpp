@@ -69,6 +69,9 @@ std::set<std::string> wantedKeys() {
         "web_usb", "web_slot", "web_none", "web_language", "web_status", "web_capture", "web_capturing",
         "web_messages", "web_password", "web_log_in", "web_wrong", "web_wait", "web_lost", "web_remote", "web_outputs",
         "web_menu", "web_menu_on", "web_menu_phone", "web_menu_local",
+        // the page's start-up and password messages (web/web_messages.cpp)
+        "web_error_syntax", "web_error_password", "web_error_in_use", "web_error_access",
+        "web_error_not_here", "web_error_not_address", "web_error_listen", "web_error_password_changed",
     };
     keys.insert(std::begin(pageKeys), std::end(pageKeys));
     for (int m = 0; m < modeCount; ++m) keys.insert(modeKey(m));
