@@ -159,6 +159,7 @@ void refreshStates() {
 void store(int slot, const std::string& line) {
     networkOutputLines[static_cast<size_t>(slot - 1)].set(line);
     networkOutputsChanged();
+    net::makeSourceIdIfNeeded();
     net::applyOutputsNow();
     saveSettings(networkSettingsFile);
     refill();
