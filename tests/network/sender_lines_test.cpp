@@ -209,6 +209,34 @@ TEST_F(Lines, ChangingOneLineLeavesTheOthersAlone) {
     EXPECT_EQ(toldContaining("Output1 ("), 1) << "sending said once";
 }
 
+// A strip too short for its 18 runs (36 mirrored) is said, and lit as far
+// as it goes: pixels=20 mirror shows runs 1..10 on both halves.
+TEST_F(Lines, AStripTooShortIsSaid) {
+    UdpReceiver rx, two, three;
+    const std::string d = "ddp 127.0.0.1:" + std::to_string(rx.port());
+    useOutputs({d + " pixels=20 mirror", "ddp 127.0.0.1:" + std::to_string(two.port()) + " pixels=10",
+                "ddp 127.0.0.1:" + std::to_string(three.port()) + " pixels=36 mirror"});
+    ASSERT_TRUE(waitState(1, "sending"));
+    ASSERT_TRUE(waitState(3, "sending"));
+    EXPECT_EQ(toldContaining("Output1 (ddp 127.0.0.1:" + std::to_string(rx.port()) +
+                             "): 20 pixels show only 10 of the 18 runs (36 are needed): the other channels stay dark"),
+              1);
+    EXPECT_EQ(toldContaining("Output2 (ddp 127.0.0.1:" + std::to_string(two.port()) +
+                             "): 10 pixels show only 10 of the 18 runs (18 are needed)"),
+              1);
+    EXPECT_EQ(toldContaining("Output3"), 1) << "36 mirrored are enough: only its state is said";
+    for (const auto& st : networkOutputStatus())
+        EXPECT_EQ(st.notes.size(), st.slot == 3 ? 0u : 1u) << st.slot;
+    offer(254);
+    ASSERT_TRUE(rx.waitFor([](const auto& all) { return !all.empty(); }));
+    const auto px = rx.all().back().bytes;
+    ASSERT_EQ(px.size(), 10u + 60u);
+    // Pixel 10 (right half, run 1) is red; pixels 9 and 19 (runs 1 and 10) are lit.
+    EXPECT_EQ(px[10 + 30], 255);
+    EXPECT_TRUE(px[10 + 27] || px[10 + 28] || px[10 + 29]);
+    EXPECT_TRUE(px[10 + 57] || px[10 + 58] || px[10 + 59]);
+}
+
 // ---- names: a look-up of our own -------------------------------------------
 // "moving.test" leads to the port in movingPort; "slow.test" answers only
 // once released; "fast.test" at once.
