@@ -356,6 +356,20 @@ NETWORK = [
 ]
 
 
+# The words of the network lights' rows and editor ("%1" a number).
+NETWORK_LAYOUT = [
+    ("net_multicast", "многоадресно", "multicast", "багатоадресно", "шматадрасна"),
+    ("net_px", "%1 пикс.", "%1 px", "%1 пікс.", "%1 пікс."),
+    ("net_universe_n", "вселенная %1", "universe %1", "всесвіт %1", "сусвет %1"),
+    ("net_from_slot", "с %1", "from %1", "з %1", "з %1"),
+    ("net_ms", "%1 мс", "%1 ms", "%1 мс", "%1 мс"),
+    ("net_need_address", "Введите адрес контроллера, например 192.168.1.50",
+     "Enter the controller's address, for example 192.168.1.50",
+     "Введіть адресу контролера, наприклад 192.168.1.50",
+     "Увядзіце адрас кантролера, напрыклад 192.168.1.50"),
+]
+
+
 # The network outputs' states, said in the notice line, on stderr, in the
 # "Network lights…" dialog and on the page. "%1" is a host name or the
 # reason the system gave.
@@ -437,6 +451,7 @@ def sections():
         ("The window's notices, the connection dialog, values, About, help", rows(WINDOW)),
         ("The control page in the browser", rows(WEB)),
         ("Network lights", rows(NETWORK)),
+        ("Network lights: rows and editor", rows(NETWORK_LAYOUT)),
         ("Network lights: their states", rows(NET_STATES)),
     ]
 
