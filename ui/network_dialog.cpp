@@ -1,5 +1,7 @@
 #include "ui/network_dialog.h"
 
+#include <algorithm>
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
@@ -10,6 +12,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
+#include <QPalette>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSpinBox>
@@ -40,16 +43,30 @@ using net::OutputSpec;
 
 // The skin's look comes from the application's style sheet (ui/style.cpp),
 // which takes this window by its name as it takes the connection dialog,
-// and every QDialog. Only what that sheet leaves alone is set here: the
-// spin boxes' field (their arrows stay the platform's own) and the notice
-// colours.
-QString localStyle() {
+// and every QDialog. That sheet leaves spin boxes alone: they get the
+// skin's colours as a palette, so the platform style still draws their
+// arrows.
+SkinStyleColours skinColours() {
     const QColor label(skinTextColour.r, skinTextColour.g, skinTextColour.b);
-    const SkinStyleColours c = skinStyleColours(panelFaceColour(image(80)), label);
-    return QStringLiteral("QSpinBox { background: %1; color: %2; border: 1px solid %3; padding: 1px 2px; }"
-                          "QLabel#error { color: #e0701a; }"
-                          "QLabel#note { color: %4; }")
-        .arg(c.field.name(), c.text.name(), c.border.name(), c.dim.name());
+    return skinStyleColours(panelFaceColour(image(80)), label);
+}
+
+QString localStyle() {
+    return QStringLiteral("QLabel#error { color: #e0701a; } QLabel#note { color: %1; }").arg(skinColours().dim.name());
+}
+
+void colourSpinBox(QSpinBox* box) {
+    const SkinStyleColours c = skinColours();
+    QPalette p = box->palette();
+    p.setColor(QPalette::Base, c.field);
+    p.setColor(QPalette::Text, c.text);
+    p.setColor(QPalette::Button, c.button);
+    p.setColor(QPalette::ButtonText, c.text);
+    p.setColor(QPalette::WindowText, c.text);
+    p.setColor(QPalette::Window, c.background);
+    p.setColor(QPalette::Highlight, c.selected);
+    p.setColor(QPalette::HighlightedText, c.text);
+    box->setPalette(p);
 }
 
 struct Texts {
@@ -156,12 +173,18 @@ void updateButtons() {
     dialog.identify->setEnabled(any || dialog.identify->isChecked());
 }
 
-// Columns as wide as what they hold; the window grows to show them all.
+// Columns as wide as what they hold (the state's long notes wrap); the
+// window grows to show them all.
 void fitColumns() {
     QTableWidget* table = dialog.table;
+    const int last = table->columnCount() - 1;
+    table->horizontalHeader()->setStretchLastSection(false);
     table->resizeColumnsToContents();
+    table->setColumnWidth(last, std::min(table->columnWidth(last), 360));
+    table->horizontalHeader()->setStretchLastSection(true);
+    table->resizeRowsToContents();
     int width = 2 * table->frameWidth();
-    for (int c = 0; c < table->columnCount(); ++c) width += table->columnWidth(c);
+    for (int c = 0; c <= last; ++c) width += table->columnWidth(c);
     if (table->verticalScrollBar()->isVisible()) width += table->verticalScrollBar()->width();
     const int more = width - table->viewport()->width() - 2 * table->frameWidth();
     if (more > 0 && dialog.window) dialog.window->resize(dialog.window->width() + more, dialog.window->height());
@@ -287,6 +310,7 @@ bool editOutput(QWidget* parent, OutputSpec* spec) {
     layout->addWidget(note);
     layout->addWidget(error);
     layout->addWidget(buttons);
+    for (auto* box : {universe, start, pixels, delay}) colourSpinBox(box);
 
     OutputSpec result = *spec;
     auto line = [&] {
@@ -430,6 +454,7 @@ void openNetworkDialog() {
     dialog.table->horizontalHeader()->setStretchLastSection(true);
     dialog.table->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     dialog.table->setShowGrid(false);
+    dialog.table->setWordWrap(true);
     dialog.add = new QPushButton;
     dialog.edit = new QPushButton;
     dialog.remove = new QPushButton;

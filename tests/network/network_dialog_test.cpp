@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QLineEdit>
@@ -26,6 +27,7 @@
 #include "tests/network/udp_receiver.h"
 #include "ui/network_dialog.h"
 #include "ui/popup_menu.h"
+#include "ui/skin.h"
 
 namespace lv {
 namespace {
@@ -190,6 +192,69 @@ TEST(NetworkDialog, RowsAddIdentifyRemoveAndSave) {
     EXPECT_EQ(table->item(0, 2)->text().toStdString(), "36 пикс.");
     EXPECT_EQ(button(w, "Добавить…") != nullptr, true);
     w->close();
+    std::filesystem::remove_all(dir);
+}
+
+// Under each skin the dialog and its editor take the skin's look, as the
+// connection dialog does (light under Silver, dark under Graphite), in each
+// language; the pictures go to BUILD/network_shots for a look.
+TEST(NetworkDialog, FollowsTheSkinInEveryLanguage) {
+    resetState();
+    const QString here = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(LV_SOURCE_DIR));   // the shipped skins in Files/Cover
+    setAppFolder(LV_SOURCE_DIR);
+    char tmpl[] = "/tmp/lv-netdialog-XXXXXX";
+    const std::string dir = mkdtemp(tmpl);
+    networkSettingsFile = dir + "/settings.ini";
+    net::startNetworkOutputs();
+    networkOutputLines[0].set("ddp 127.0.0.1:9 pixels=20 mirror delay=120");
+    networkOutputLines[1].set("sacn universe=1");
+    networkOutputLines[2].set("sacn 192.168.100.200 universe=1 mode=rgb start=10");
+    networkOutputLines[3].set("artnet 10.0.0.255 universe=0 mode=pixels pixels=340 enabled=0");
+    networkOutputLines[4].set("ola universe=1");
+    networkOutputsChanged();
+    const std::string shots = std::string(LV_BINARY_DIR) + "/network_shots";
+    std::filesystem::create_directories(shots);
+    useShippedSkins();
+    const char* const languages[] = {"Русский", "English", "Українська", "Беларуская"};
+    const char* const skins[] = {"graphite", "cobalt", "silver"};
+    for (int cover = 0; cover < 3; ++cover) {
+        applySkin(cover, 300 + cover);
+        for (const char* language : languages) {
+            languageName.set(language);
+            loadLanguageTexts(std::string(language) + ".lng");
+            openNetworkDialog();
+            QWidget* w = networkDialogWindow();
+            ASSERT_NE(w, nullptr);
+            auto* table = child<QTableWidget>(w);
+            pumpUntil([&] { return table->item(0, 6) && !table->item(0, 6)->text().isEmpty(); }, 5s);
+            QApplication::processEvents();
+            const std::string name = shots + "/" + skins[cover] + "-" + language;
+            const QImage picture = w->grab().toImage();
+            picture.save(QString::fromStdString(name + ".png"));
+            // The window's own face, beside the buttons.
+            const QColor face = picture.pixelColor(picture.width() / 2, picture.height() - 6);
+            if (cover == 2)
+                EXPECT_GT(face.lightness(), 140) << "silver gives a light dialog: " << name;
+            else
+                EXPECT_LT(face.lightness(), 110) << "a dark skin gives a dark dialog: " << name;
+            EXPECT_FALSE(table->horizontalScrollBar()->isVisible()) << name;
+            if (std::string(language) == "English") {
+                QTimer::singleShot(0, [&] {
+                    auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+                    ASSERT_NE(d, nullptr);
+                    QApplication::processEvents();
+                    d->grab().save(QString::fromStdString(name + "-editor.png"));
+                    d->reject();
+                });
+                table->selectRow(0);
+                button(w, "Edit…")->click();
+            }
+            w->close();
+            QApplication::processEvents();
+        }
+    }
+    QDir::setCurrent(here);
     std::filesystem::remove_all(dir);
 }
 
