@@ -390,13 +390,13 @@ Clock::time_point tend(Clock::time_point now, void (*wake)()) {
         if (!s.resolving && (s.fd < 0 || s.named) && s.nextLookup > now) next = std::min(next, s.nextLookup);
         sacnSending = sacnSending || (s.kind == OutputKind::sacn && s.fd >= 0);
         if (!s.sentOnce) continue;
-        if (s.repeatsLeft > 0 && now - s.lastSent >= repeatGap) {
+        if (s.repeatsLeft > 0 && now - s.lastSent >= repeatQuiet) {
             send(s, now);
             --s.repeatsLeft;
         } else if (now - s.lastSent >= keepAlive) {
             send(s, now);
         }
-        next = std::min(next, s.lastSent + (s.repeatsLeft > 0 ? Clock::duration(repeatGap) : Clock::duration(keepAlive)));
+        next = std::min(next, s.lastSent + (s.repeatsLeft > 0 ? Clock::duration(repeatQuiet) : Clock::duration(keepAlive)));
     }
     for (auto& o : outputs)
         if (o.used && o.spec.kind == OutputKind::ola && o.haveCurrent) {

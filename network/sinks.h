@@ -27,7 +27,11 @@ constexpr auto keepAlive = Ms(1000);        // receivers leave live mode after ~
 constexpr auto retryEvery = Ms(2000);       // names not found and sockets that failed
 constexpr auto lookAgainEvery = Ms(30000);  // a name found is looked up again (DHCP may move it)
 constexpr auto errorClears = Ms(2500);      // a send error is over once none came for this long
-constexpr auto repeatGap = Ms(25);          // sACN sends new data three times before the keep-alive
+// sACN sends new data three times before the keep-alive: with the next
+// sets that bring it unchanged, or (when no set comes) from the sender's own
+// timer after this long. Not sooner, so that the sender does not wake for
+// every set the output thread sends itself.
+constexpr auto repeatQuiet = Ms(250);
 constexpr int sacnSends = 3;
 
 struct Timed {
