@@ -436,7 +436,7 @@ void identifyToggled(bool on) {
 QWidget* networkDialogWindow() { return dialog.window; }
 
 void openNetworkDialog() {
-    if (dialog.window) {
+    if (dialog.window && dialog.window->isVisible()) {   // a closed one is on its way out
         dialog.window->raise();
         dialog.window->activateWindow();
         return;

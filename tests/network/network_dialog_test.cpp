@@ -251,7 +251,7 @@ TEST(NetworkDialog, FollowsTheSkinInEveryLanguage) {
                 button(w, "Edit…")->click();
             }
             w->close();
-            QApplication::processEvents();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         }
     }
     QDir::setCurrent(here);
