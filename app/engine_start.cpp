@@ -32,6 +32,7 @@ void startServerCapture(const char* sourceName) {
 void startWorkerThreads() {
     levelSetTap.store(net::offerLevels);   // the network outputs take every set too
     levelSetsDone.store(net::levelSetsDone);
+    if (net::makeSourceIdIfNeeded()) saveSettings("settings.ini");   // kept from the first packet on
     net::startNetworkOutputs();
     for (auto body : {analysisThread, outputThread, effectPlayer, remotePoller}) std::thread(body, nullptr).detach();
 }

@@ -56,6 +56,10 @@ const Entry entries[textCount] = {
     {"net_not_understood", "не понято: %1"},
     {"net_line_skipped", "%1 в settings.ini пропущен: %2"},
     {"net_ola_start", "запустите его командой «sudo systemctl start olad» (или запустите «olad» от своего имени)"},
+    {"net_now_at", "теперь по адресу %1"},
+    {"net_overlap", "каналы %1 задаёт и %2: действуют значения строки, что ниже"},
+    {"net_short_strip", "на %1 пикселях видно только %2 из 18 полос (нужно %3 пикселей): остальные каналы не показаны"},
+    {"net_universe_word", "вселенная"},
 };
 
 // Held while a text is set, and while extraTextNow copies one.

@@ -52,6 +52,10 @@ enum class ExtraText {
     netNotUnderstood,   // %1 why a settings line cannot be read
     netLineSkipped,     // %1 its key ("Output3"), %2 why
     netOlaStart,        // how to start olad
+    netNowAt,           // %1 the new address a name leads to
+    netOverlap,         // %1 slots, %2 the other output ("Output3"): the later line's values go out
+    netShortStrip,      // %1 pixels, %2 runs shown, %3 pixels needed
+    netUniverseWord,    // "universe" in an output's name
     count
 };
 

@@ -26,11 +26,15 @@ int findLights() {
     if (!ola.listUniverses(&universes, &why)) {
         std::printf("OLA: %s\n", why.c_str());
     } else if (universes.empty()) {
-        std::printf("OLA: olad runs but has no universe yet: patch a port of your DMX interface to one (olad's web "
-                    "page at http://localhost:9090, or ola_patch), then run this again.\n");
+        std::printf("OLA: olad runs but sends no universe out yet: patch the output port of your DMX interface to a "
+                    "universe (olad's web page at http://localhost:9090, or ola_patch), then run this again.\n");
     } else {
-        for (const auto& u : universes)
-            std::printf("OLA universe %u \"%s\":\n  --output \"ola universe=%u\"\n", u.id, u.name.c_str(), u.id);
+        for (const auto& u : universes) {
+            std::string devices;
+            for (const auto& d : u.devices) devices += (devices.empty() ? "" : ", ") + d;
+            std::printf("OLA universe %u \"%s\", out through %s:\n  --output \"ola universe=%u\"\n", u.id,
+                        u.name.c_str(), devices.c_str(), u.id);
+        }
     }
     return 0;
 }

@@ -107,4 +107,22 @@ int universeSlots(const OutputSpec& s, const Levels& levels, int index, uint8_t*
     return 0;
 }
 
+SlotRange slotRange(const OutputSpec& s, int index) {
+    if (s.kind == OutputKind::ddp) return index == 0 ? SlotRange{0, 3 * s.pixels} : SlotRange{};
+    if (index < 0 || index >= universeCount(s)) return {};
+    switch (s.mode) {
+    case OutputMode::dimmers: return {s.start - 1, s.start - 1 + 18};
+    case OutputMode::rgb: return {s.start - 1, s.start - 1 + 54};
+    case OutputMode::pixels:
+        return {0, 3 * std::min(pixelsPerUniverse, s.pixels - index * pixelsPerUniverse)};
+    }
+    return {};
+}
+
+int runsShown(const OutputSpec& s) {
+    if (s.mode != OutputMode::pixels) return 18;
+    // Mirrored, both halves must hold every run: the shorter is the left one.
+    return std::min(18, s.mirror ? std::max(1, s.pixels / 2) : s.pixels);
+}
+
 }  // namespace lv::net

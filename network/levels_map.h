@@ -37,4 +37,18 @@ void pixelColours(const Levels& levels, int n, bool mirror, uint8_t* rgb);
 // carry data (the rest are 0); 0 when the output has no such universe.
 int universeSlots(const OutputSpec& spec, const Levels& levels, int index, uint8_t* slots);
 
+// The bytes an output carries: slots [first, end) of its universe `index`
+// (DDP: the bytes of its pixels, index 0). Where several outputs share one
+// universe, each lays only these into it. Empty (0, 0) past its universes.
+struct SlotRange {
+    int first = 0;
+    int end = 0;
+};
+SlotRange slotRange(const OutputSpec& spec, int index);
+
+// How many of the 18 runs a strip of pixels shows on all of it (18 for
+// dimmers and rgb): fewer when the strip (mirrored: its shorter half) has
+// fewer than 18 pixels; runs past these stay dark.
+int runsShown(const OutputSpec& spec);
+
 }  // namespace lv::net

@@ -37,14 +37,38 @@ void startNetworkOutputs();
 // second anyway).
 void applyOutputsNow();
 
+// What an output does, kept as a code and worded when shown (so that it
+// follows a change of language).
+enum class OutputState { none, sending, off, cannotResolve, unreachable, oladNotRunning, notUnderstood };
+
+// Something to know about an output that is not its state: slots it shares
+// with another output, a strip too short for its runs.
+struct OutputNote {
+    enum Kind { overlap, shortStrip } kind = overlap;
+    int a = 0, b = 0, c = 0;   // overlap: first and last slot, the other output; shortStrip: pixels, runs, needed
+};
+
+// Makes the sACN source id ("SacnCid") when a line is an sACN output and
+// there is none yet; true when it was made, and the caller saves the
+// settings at once (every receiver knows the source by it from then on).
+// Any thread.
+bool makeSourceIdIfNeeded();
+
 // Each configured output as the interfaces show it.
 struct OutputStatus {
     int slot = 0;           // 1..8 ("Output1".."Output8")
     std::string line;       // the line as stored
-    std::string state;      // "sending", "off", "cannot resolve …", "unreachable: …", "olad not running", …
+    OutputState code = OutputState::none;
+    std::string arg;        // cannotResolve: the host; notUnderstood: why
+    std::string state;      // the state worded when it was set ("sending", "cannot resolve …", …)
     bool trouble = false;   // the state needs the user's attention
+    std::vector<OutputNote> notes;
 };
 std::vector<OutputStatus> networkOutputStatus();
+
+// The state and each note in the language now in use.
+std::string stateWords(OutputState code, const std::string& arg);
+std::string noteWords(const OutputNote& note);
 
 // Lights the runs (pixels) or the fixtures (dimmers, rgb) of output `slot`
 // (1..8) one after another, a second each, in place of the music; 0 stops.

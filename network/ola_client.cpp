@@ -64,26 +64,53 @@ bool listOla(std::vector<OlaUniverse>* out, std::string* why) {
         *why = std::string("olad is not running: ") + olaStartHint;
         return false;
     }
+    ola::io::SelectServer* server = wrapper.GetSelectServer();
     bool ok = false;
     std::string error;
-    auto done = [&](const ola::client::Result& result, const std::vector<ola::client::OlaUniverse>& universes) {
-        ok = result.Success();
-        if (!ok) error = result.Error();
-        for (const auto& u : universes) out->push_back(OlaUniverse{u.Id(), u.Name()});
-        wrapper.GetSelectServer()->Terminate();
+    std::vector<OlaUniverse> universes;
+    // The universes, then the devices whose output ports they drive: a
+    // universe only fed by input ports lights nothing.
+    struct Calls {
+        bool* ok;
+        std::string* error;
+        std::vector<OlaUniverse>* universes;
+        ola::io::SelectServer* server;
+        void universeList(const ola::client::Result& r, const std::vector<ola::client::OlaUniverse>& list) {
+            *ok = r.Success();
+            if (!*ok) *error = r.Error();
+            for (const auto& u : list) universes->push_back(OlaUniverse{u.Id(), u.Name(), {}});
+            server->Terminate();
+        }
+        void deviceList(const ola::client::Result& r, const std::vector<ola::client::OlaDevice>& devices) {
+            *ok = r.Success();
+            if (!*ok) *error = r.Error();
+            for (const auto& d : devices)
+                for (const auto& port : d.OutputPorts()) {
+                    if (!port.IsActive()) continue;
+                    for (auto& u : *universes)
+                        if (u.id == port.Universe()) u.devices.push_back(d.Name());
+                }
+            server->Terminate();
+        }
+    } calls{&ok, &error, &universes, server};
+    auto run = [&] {
+        server->RegisterSingleTimeout(3000, ola::NewSingleCallback(server, &ola::io::SelectServer::Terminate));
+        server->Run();
     };
-    struct Call {
-        decltype(done)* f;
-        void operator()(const ola::client::Result& r, const std::vector<ola::client::OlaUniverse>& u) { (*f)(r, u); }
-    };
-    Call call{&done};
-    wrapper.GetClient()->FetchUniverseList(
-        ola::NewSingleCallback(&call, &Call::operator()));
-    wrapper.GetSelectServer()->RegisterSingleTimeout(3000, ola::NewSingleCallback(wrapper.GetSelectServer(),
-                                                                                  &ola::io::SelectServer::Terminate));
-    wrapper.GetSelectServer()->Run();
-    if (!ok) *why = error.empty() ? "olad did not answer within 3 s" : "olad: " + error;
-    return ok;
+    wrapper.GetClient()->FetchUniverseList(ola::NewSingleCallback(&calls, &Calls::universeList));
+    run();
+    if (ok) {
+        ok = false;
+        wrapper.GetClient()->FetchDeviceInfo(ola::OLA_PLUGIN_ALL, ola::NewSingleCallback(&calls, &Calls::deviceList));
+        run();
+    }
+    if (!ok) {
+        *why = error.empty() ? "olad did not answer within 3 s" : "olad: " + error;
+        return false;
+    }
+    for (auto& u : universes)
+        if (!u.devices.empty()) out->push_back(std::move(u));
+    return true;
 }
 
 }  // namespace
@@ -91,7 +118,7 @@ bool listOla(std::vector<OlaUniverse>* out, std::string* why) {
 }  // namespace lv::net
 
 // The module's one entry point (olaModuleEntry in ola_link.h).
-extern "C" __attribute__((visibility("default"))) const lv::net::OlaBackend* lumivexor_ola_backend_v1() {
+extern "C" __attribute__((visibility("default"))) const lv::net::OlaBackend* lumivexor_ola_backend_v2() {
     static const lv::net::OlaBackend table{true, lv::net::connectOla, lv::net::sendOla, lv::net::disconnectOla,
                                            lv::net::listOla};
     return &table;

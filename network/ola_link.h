@@ -15,6 +15,7 @@ namespace lv::net {
 struct OlaUniverse {
     unsigned id = 0;
     std::string name;
+    std::vector<std::string> devices;   // the devices whose output ports it drives
 };
 
 struct OlaBackend {
@@ -24,7 +25,8 @@ struct OlaBackend {
     // Sends slots to a universe; false when the connection is gone.
     bool (*send)(unsigned universe, const uint8_t* slots, int count);
     void (*disconnect)();
-    // The universes olad knows; false with the reason.
+    // The universes olad sends out through a device (an output port patched
+    // to them); false with the reason.
     bool (*listUniverses)(std::vector<OlaUniverse>* out, std::string* why);
 };
 
@@ -32,7 +34,7 @@ const OlaBackend& olaBackend();
 
 // The module's exported function that hands out its table; the name carries
 // the table's layout version, so a stale module is refused, not misread.
-constexpr const char* olaModuleEntry = "lumivexor_ola_backend_v1";
+constexpr const char* olaModuleEntry = "lumivexor_ola_backend_v2";
 constexpr const char* olaModuleFile = "lumivexor-ola.so";
 
 // For tests that run from another folder than the programs: load the module

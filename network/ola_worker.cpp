@@ -1,7 +1,9 @@
 #include "network/ola_worker.h"
 
+#include <algorithm>
 #include <chrono>
 #include <mutex>
+#include <set>
 #include <thread>
 
 #include "app/extra_texts.h"
@@ -17,22 +19,63 @@ namespace {
 struct Slot {
     bool used = false;
     OutputSpec spec;
+    std::string line;
     Levels levels{};
     bool haveLevels = false;
     bool fresh = false;
 };
 
+struct Mail {
+    Slot slots[8];
+    bool configChanged = false;
+};
+
 std::mutex mailLock;
 // Never destroyed: the worker outlives static destruction at exit.
-Slot* const mail = new Slot[8];
-int mailGeneration = 0;
-bool configChanged = false;
+Mail& mail = *new Mail;
 std::atomic<int> wakeCount{0};
 bool started = false;
 
 void wake() {
     wakeCount.fetch_add(1);
     wakeSleepers(wakeCount);
+}
+
+std::set<unsigned> universesOf(const Slot& s) {
+    std::set<unsigned> out;
+    if (!s.used) return out;
+    for (int u = 0; u < universeCount(s.spec); ++u) out.insert(static_cast<unsigned>(s.spec.universe + u));
+    return out;
+}
+
+void sayState(const Slot (&mine)[8], int i, bool connected, const std::string& why) {
+    const Slot& s = mine[i];
+    if (!s.used) return;
+    if (connected)
+        setOutputState(i + 1, s.line, outputName(s.spec), OutputState::sending, false);
+    else
+        setOutputState(i + 1, s.line, outputName(s.spec), OutputState::oladNotRunning, true, {},
+                       fillIn(extraTextNow(ExtraText::netRetry),
+                              why == olaStartHint ? extraTextNow(ExtraText::netOlaStart) : why));
+}
+
+// Universe `universe` as the outputs on it lay it, the later over the earlier.
+bool sendUniverse(const OlaBackend& ola, const Slot (&mine)[8], unsigned universe) {
+    uint8_t data[512] = {};
+    uint8_t one[512];
+    int count = 0;
+    for (const auto& s : mine) {
+        if (!s.used) continue;
+        for (int u = 0; u < universeCount(s.spec); ++u) {
+            if (static_cast<unsigned>(s.spec.universe + u) != universe) continue;
+            const SlotRange r = slotRange(s.spec, u);
+            count = std::max(count, r.end);
+            if (!s.haveLevels) continue;
+            universeSlots(s.spec, s.levels, u, one);
+            std::copy(one + r.first, one + r.end, data + r.first);
+        }
+    }
+    return ola.send(universe, data, std::max(count, 1));
 }
 
 void worker() {
@@ -42,31 +85,43 @@ void worker() {
     bool connected = false;
     Clock::time_point nextTry{};
     Slot mine[8];
-    int generation = 0;
-    uint8_t slots[512];
+    std::set<unsigned> darkDue;   // universes nobody sends to any more
     for (;;) {
         const int seen = wakeCount.load();
-        bool resendAll = false;
+        std::set<unsigned> due;
         {
             std::lock_guard<std::mutex> g(mailLock);
-            if (configChanged) {
-                configChanged = false;
-                generation = mailGeneration;
-                resendAll = true;
-                for (int i = 0; i < 8; ++i) mine[i] = Slot{};
-            }
-            for (int i = 0; i < 8; ++i) {
-                mine[i].used = mail[i].used;
-                mine[i].spec = mail[i].spec;
-                if (mail[i].fresh) {
-                    mine[i].levels = mail[i].levels;
-                    mine[i].haveLevels = true;
-                    mine[i].fresh = true;
-                    mail[i].fresh = false;
+            if (mail.configChanged) {
+                mail.configChanged = false;
+                std::set<unsigned> before, after;
+                for (int i = 0; i < 8; ++i) {
+                    const auto b = universesOf(mine[i]);
+                    before.insert(b.begin(), b.end());
+                    if (mine[i].line != mail.slots[i].line || mine[i].used != mail.slots[i].used) {
+                        const auto changed = universesOf(mine[i]);
+                        due.insert(changed.begin(), changed.end());   // what it leaves goes dark
+                        mine[i] = mail.slots[i];
+                        if (connected) sayState(mine, i, true, {});
+                        const auto now = universesOf(mine[i]);
+                        due.insert(now.begin(), now.end());
+                    }
+                    const auto a = universesOf(mine[i]);
+                    after.insert(a.begin(), a.end());
                 }
+                for (unsigned u : before)
+                    if (!after.count(u)) darkDue.insert(u);
+                for (unsigned u : after) darkDue.erase(u);
             }
+            for (int i = 0; i < 8; ++i)
+                if (mail.slots[i].fresh && mine[i].used) {
+                    mine[i].levels = mail.slots[i].levels;
+                    mine[i].haveLevels = true;
+                    mail.slots[i].fresh = false;
+                    const auto u = universesOf(mine[i]);
+                    due.insert(u.begin(), u.end());
+                }
         }
-        bool any = false;
+        bool any = !darkDue.empty();
         for (const auto& s : mine) any = any || s.used;
         if (!any) {
             if (connected) ola.disconnect();
@@ -74,41 +129,29 @@ void worker() {
             sleepWhileEquals(wakeCount, seen, 60000);
             continue;
         }
+        bool resendAll = false;
         if (!connected && Clock::now() >= nextTry) {
             std::string why;
             connected = ola.connect(&why);
             nextTry = Clock::now() + std::chrono::seconds(2);
-            for (int i = 0; i < 8; ++i)
-                if (mine[i].used) {
-                    if (connected)
-                        setOutputState(generation, i + 1, outputName(mine[i].spec), extraTextNow(ExtraText::netSending),
-                                       false);
-                    else
-                        setOutputState(generation, i + 1, outputName(mine[i].spec),
-                                       extraTextNow(ExtraText::netOladNotRunning), true,
-                                       fillIn(extraTextNow(ExtraText::netRetry),
-                                              why == olaStartHint ? extraTextNow(ExtraText::netOlaStart) : why));
-                }
-            resendAll = resendAll || connected;
+            for (int i = 0; i < 8; ++i) sayState(mine, i, connected, why);
+            resendAll = connected;
         }
         if (connected) {
-            for (int i = 0; i < 8 && connected; ++i) {
-                Slot& s = mine[i];
-                if (!s.used || !s.haveLevels || !(s.fresh || resendAll)) continue;
-                s.fresh = false;
-                for (int u = 0; u < universeCount(s.spec) && connected; ++u) {
-                    const int count = universeSlots(s.spec, s.levels, u, slots);
-                    if (!ola.send(static_cast<unsigned>(s.spec.universe + u), slots, count)) {
-                        connected = false;
-                        nextTry = Clock::now() + std::chrono::seconds(2);
-                        for (int j = 0; j < 8; ++j)
-                            if (mine[j].used)
-                                setOutputState(generation, j + 1, outputName(mine[j].spec),
-                                               extraTextNow(ExtraText::netOladNotRunning), true,
-                                               fillIn(extraTextNow(ExtraText::netRetry),
-                                                      extraTextNow(ExtraText::netOlaStart)));
-                    }
+            if (resendAll)
+                for (const auto& s : mine) {
+                    const auto u = universesOf(s);
+                    if (s.haveLevels) due.insert(u.begin(), u.end());
                 }
+            for (auto it = darkDue.begin(); it != darkDue.end() && connected;) {
+                const uint8_t zeros[512] = {};
+                connected = ola.send(*it, zeros, 512);
+                if (connected) it = darkDue.erase(it);
+            }
+            for (auto it = due.begin(); it != due.end() && connected; ++it) connected = sendUniverse(ola, mine, *it);
+            if (!connected) {
+                nextTry = Clock::now() + std::chrono::seconds(2);
+                for (int i = 0; i < 8; ++i) sayState(mine, i, false, olaStartHint);
             }
         }
         int timeout = 60000;
@@ -128,18 +171,22 @@ void startOnce() {
 
 }  // namespace
 
-void olaConfigure(int generation, const OutputSpec (&specs)[8], const bool (&used)[8]) {
+void olaConfigure(const OutputSpec (&specs)[8], const bool (&used)[8], const std::string (&lines)[8]) {
     {
         std::lock_guard<std::mutex> g(mailLock);
         bool any = false;
         for (int i = 0; i < 8; ++i) {
-            mail[i] = Slot{};
-            mail[i].used = used[i] && specs[i].kind == OutputKind::ola;
-            mail[i].spec = specs[i];
-            any = any || mail[i].used;
+            Slot& s = mail.slots[i];
+            const bool ola = used[i] && specs[i].kind == OutputKind::ola;
+            if (s.line == lines[i] && s.used == ola) continue;
+            s = Slot{};
+            s.used = ola;
+            s.spec = specs[i];
+            s.line = lines[i];
+            mail.configChanged = true;
+            any = any || ola;
         }
-        mailGeneration = generation;
-        configChanged = true;
+        for (const auto& s : mail.slots) any = any || s.used;
         if (any) startOnce();
     }
     wake();
@@ -149,8 +196,8 @@ void olaPost(int slot, const Levels& levels) {
     if (slot < 1 || slot > 8) return;
     {
         std::lock_guard<std::mutex> g(mailLock);
-        mail[slot - 1].levels = levels;
-        mail[slot - 1].fresh = true;
+        mail.slots[slot - 1].levels = levels;
+        mail.slots[slot - 1].fresh = true;
     }
     wake();
 }

@@ -3,6 +3,8 @@
 #include <sstream>
 #include <vector>
 
+#include "app/extra_texts.h"
+
 namespace lv::net {
 
 namespace {
@@ -133,7 +135,7 @@ std::string outputName(const OutputSpec& s) {
         name += " " + (v6 && s.port ? "[" + s.host + "]" : s.host);
         if (s.port) name += ":" + std::to_string(s.port);
     }
-    if (s.kind != OutputKind::ddp) name += " universe " + std::to_string(s.universe);
+    if (s.kind != OutputKind::ddp) name += " " + extraTextNow(ExtraText::netUniverseWord) + " " + std::to_string(s.universe);
     return name;
 }
 

@@ -62,7 +62,8 @@ int portOf(const OutputSpec& spec);
 // DMX universes a spec fills (pixels: 170 a universe; otherwise 1).
 int universeCount(const OutputSpec& spec);
 
-// A short name for messages: "ddp 192.168.1.50", "sacn universe 3", "ola universe 1".
+// A short name for messages: "ddp 192.168.1.50", "sacn universe 3", "ola universe 1"
+// (the word "universe" in the language in use).
 std::string outputName(const OutputSpec& spec);
 
 }  // namespace lv::net

@@ -78,6 +78,33 @@ size_t e131Packet(const Cid& cid, const std::string& sourceName, uint8_t priorit
     return total;
 }
 
+size_t e131DiscoveryPacket(const Cid& cid, const std::string& sourceName, uint8_t page, uint8_t lastPage,
+                           const uint16_t* universes, int count, uint8_t* out) {
+    count = std::clamp(count, 0, e131DiscoveryMaxUniverses);
+    const size_t total = static_cast<size_t>(e131DiscoveryHeaderBytes + 2 * count);
+    std::memset(out, 0, e131DiscoveryHeaderBytes);
+    // Root layer.
+    put16(out + 0, 0x0010);
+    put16(out + 2, 0x0000);
+    static const char acnId[12] = {'A', 'S', 'C', '-', 'E', '1', '.', '1', '7', 0, 0, 0};
+    std::memcpy(out + 4, acnId, 12);
+    pduLength(out + 16, total - 16);
+    put32(out + 18, 0x00000008);   // root vector: E1.31 extended
+    std::memcpy(out + 22, cid.data(), 16);
+    // Framing layer.
+    pduLength(out + 38, total - 38);
+    put32(out + 40, 0x00000002);   // framing vector: universe discovery
+    std::memcpy(out + 44, sourceName.data(), std::min<size_t>(sourceName.size(), 63));
+    // 108..111 reserved
+    // Universe discovery layer.
+    pduLength(out + 112, total - 112);
+    put32(out + 114, 0x00000001);  // vector: universe list
+    out[118] = page;
+    out[119] = lastPage;
+    for (int i = 0; i < count; ++i) put16(out + e131DiscoveryHeaderBytes + 2 * i, universes[i]);
+    return total;
+}
+
 std::string e131MulticastAddress(uint16_t universe) {
     return "239.255." + std::to_string(universe >> 8) + "." + std::to_string(universe & 0xFF);
 }

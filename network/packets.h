@@ -44,6 +44,21 @@ using Cid = std::array<uint8_t, 16>;
 size_t e131Packet(const Cid& cid, const std::string& sourceName, uint8_t priority, uint8_t sequence,
                   uint8_t options, uint16_t universe, const uint8_t* slots, int count, uint8_t* out);
 
+// ---- sACN universe discovery (E1.31-2018) -----------------------------------
+// Root layer as the data packet's but for its vector (extended: 8), framing
+// layer (vector 2: discovery, the source name, 4 reserved bytes), discovery
+// layer (vector 1: universe list, this page, the last page, the universes in
+// ascending order, 2 bytes each, at most 512 a page): 120 bytes plus the list.
+// Sent every 10 s to the discovery universe's group (64214) while sending.
+constexpr int e131DiscoveryHeaderBytes = 120;
+constexpr int e131DiscoveryMaxUniverses = 512;
+constexpr int e131DiscoveryMaxPacket = e131DiscoveryHeaderBytes + 2 * e131DiscoveryMaxUniverses;
+constexpr uint16_t e131DiscoveryUniverse = 64214;
+constexpr int e131DiscoveryIntervalMs = 10000;
+
+size_t e131DiscoveryPacket(const Cid& cid, const std::string& sourceName, uint8_t page, uint8_t lastPage,
+                           const uint16_t* universes, int count, uint8_t* out);
+
 // The multicast group of a universe: 239.255.{high byte}.{low byte}.
 std::string e131MulticastAddress(uint16_t universe);
 

@@ -11,7 +11,6 @@ namespace lv::net {
 namespace {
 
 std::mutex statusLock;
-int generationNow = 0;
 // Never destroyed: the sender may report while the process exits.
 std::array<OutputStatus, 8>& table = *new std::array<OutputStatus, 8>;
 
@@ -22,45 +21,102 @@ void tell(const std::string& text, bool trouble) {
         notify(text, trouble ? 0xFF8C00 : 0x00C850);
 }
 
+std::string prefix(int slot, const std::string& name) { return "Output" + std::to_string(slot) + " (" + name + "): "; }
+
+bool sameNote(const OutputNote& x, const OutputNote& y) {
+    return x.kind == y.kind && x.a == y.a && x.b == y.b && x.c == y.c;
+}
+
 }  // namespace
 
-int beginStatus(const std::string (&lines)[8]) {
+std::string stateWords(OutputState code, const std::string& arg) {
+    switch (code) {
+    case OutputState::none: return {};
+    case OutputState::sending: return extraTextNow(ExtraText::netSending);
+    case OutputState::off: return extraTextNow(ExtraText::netOff);
+    case OutputState::cannotResolve: return fillIn(extraTextNow(ExtraText::netCannotResolve), arg);
+    case OutputState::unreachable: return extraTextNow(ExtraText::netUnreachable);
+    case OutputState::oladNotRunning: return extraTextNow(ExtraText::netOladNotRunning);
+    case OutputState::notUnderstood: return fillIn(extraTextNow(ExtraText::netNotUnderstood), arg);
+    }
+    return {};
+}
+
+std::string noteWords(const OutputNote& n) {
+    if (n.kind == OutputNote::overlap) {
+        const std::string slots = n.a == n.b ? std::to_string(n.a) : std::to_string(n.a) + "–" + std::to_string(n.b);
+        return fillIn(extraTextNow(ExtraText::netOverlap), slots, "Output" + std::to_string(n.c));
+    }
+    return fillIn(extraTextNow(ExtraText::netShortStrip), std::to_string(n.a), std::to_string(n.b),
+                  std::to_string(n.c));
+}
+
+void configureStatus(const std::string (&lines)[8]) {
     std::lock_guard<std::mutex> g(statusLock);
-    ++generationNow;
     for (int i = 0; i < 8; ++i) {
+        if (table[i].line == lines[i] && !lines[i].empty()) continue;
         table[i] = OutputStatus{};
         table[i].slot = i + 1;
         table[i].line = lines[i];
     }
-    return generationNow;
 }
 
-void setOutputState(int generation, int slot, const std::string& name, const std::string& state, bool trouble,
-                    const std::string& detail) {
+void setOutputState(int slot, const std::string& line, const std::string& name, OutputState code, bool trouble,
+                    const std::string& arg, const std::string& detail) {
     std::string text;
     {
         std::lock_guard<std::mutex> g(statusLock);
-        if (generation != generationNow || slot < 1 || slot > 8) return;
+        if (slot < 1 || slot > 8) return;
         OutputStatus& s = table[slot - 1];
-        if (s.state == state) return;
+        if (s.line != line || (s.code == code && s.arg == arg)) return;
         const bool wasTrouble = s.trouble;
-        s.state = state;
+        s.code = code;
+        s.arg = arg;
+        s.state = stateWords(code, arg);
         s.trouble = trouble;
-        text = "Output" + std::to_string(slot) + " (" + name + "): ";
-        text += !trouble && wasTrouble && state == extraTextNow(ExtraText::netSending)
-                    ? extraTextNow(ExtraText::netSendingAgain)
-                    : state;
+        text = prefix(slot, name);
+        text += !trouble && wasTrouble && code == OutputState::sending ? extraTextNow(ExtraText::netSendingAgain)
+                                                                         : s.state;
         if (!detail.empty()) text += ": " + detail;
     }
     tell(text, trouble);
 }
 
-void badOutputLine(int generation, int slot, const std::string& error) {
+void setOutputNotes(int slot, const std::string& line, const std::string& name, const std::vector<OutputNote>& notes) {
+    std::vector<std::string> said;
     {
         std::lock_guard<std::mutex> g(statusLock);
-        if (generation != generationNow || slot < 1 || slot > 8) return;
-        table[slot - 1].state = fillIn(extraTextNow(ExtraText::netNotUnderstood), error);
-        table[slot - 1].trouble = true;
+        if (slot < 1 || slot > 8) return;
+        OutputStatus& s = table[slot - 1];
+        if (s.line != line) return;
+        for (const auto& n : notes) {
+            bool known = false;
+            for (const auto& old : s.notes) known = known || sameNote(old, n);
+            if (!known) said.push_back(prefix(slot, name) + noteWords(n));
+        }
+        s.notes = notes;
+    }
+    for (const auto& t : said) tell(t, true);
+}
+
+void tellAboutOutput(int slot, const std::string& line, const std::string& name, const std::string& text) {
+    {
+        std::lock_guard<std::mutex> g(statusLock);
+        if (slot < 1 || slot > 8 || table[slot - 1].line != line) return;
+    }
+    tell(prefix(slot, name) + text, false);
+}
+
+void badOutputLine(int slot, const std::string& line, const std::string& error) {
+    {
+        std::lock_guard<std::mutex> g(statusLock);
+        if (slot < 1 || slot > 8) return;
+        OutputStatus& s = table[slot - 1];
+        if (s.line != line || s.code == OutputState::notUnderstood) return;
+        s.code = OutputState::notUnderstood;
+        s.arg = error;
+        s.state = stateWords(s.code, error);
+        s.trouble = true;
     }
     tell(fillIn(extraTextNow(ExtraText::netLineSkipped), "Output" + std::to_string(slot), error), true);
 }

@@ -7,7 +7,7 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <condition_variable>
+#include <atomic>
 #include <cstring>
 #include <deque>
 #include <mutex>
@@ -84,90 +84,86 @@ std::string sendErrorText(int error, int port) {
 
 namespace {
 
-struct Request {
-    int token;
-    std::string host;
-    int port;
-    void (*wake)();
-};
-
-// Made once and never destroyed: the helper thread outlives static
-// destruction at exit.
-struct Resolver {
-    std::mutex lock;
-    std::condition_variable wake;
-    std::deque<Request> requests;
-    std::deque<Resolved> results;
-    bool started = false;
-};
-Resolver& resolverState() {
-    static Resolver* r = new Resolver;
-    return *r;
+// The system's look-up (getaddrinfo): an IPv4 address first, as most light
+// controllers have no IPv6.
+void systemLookup(const std::string& host, int port, Resolved* out) {
+    addrinfo hints{};
+    hints.ai_family = AF_UNSPEC;
+    hints.ai_socktype = SOCK_DGRAM;
+    hints.ai_flags = AI_NUMERICSERV;   // not AI_ADDRCONFIG: "localhost" must resolve on a machine with loopback only
+    addrinfo* res = nullptr;
+    const std::string service = std::to_string(port);
+    const int rc = getaddrinfo(host.c_str(), service.c_str(), &hints, &res);
+    if (rc == 0 && res) {
+        const addrinfo* pick = res;
+        for (const addrinfo* a = res; a; a = a->ai_next)
+            if (a->ai_family == AF_INET) {
+                pick = a;
+                break;
+            }
+        std::memcpy(&out->address.storage, pick->ai_addr, pick->ai_addrlen);
+        out->address.length = pick->ai_addrlen;
+        out->ok = true;
+        freeaddrinfo(res);
+    } else {
+        out->error = rc == EAI_SYSTEM ? std::strerror(errno) : gai_strerror(rc);
+    }
 }
 
-void resolver() {
-    nameThisThread("lv-net-lookup");
-    Resolver& rs = resolverState();
-    for (;;) {
-        Request r;
-        {
-            std::unique_lock<std::mutex> g(rs.lock);
-            rs.wake.wait(g, [&] { return !rs.requests.empty(); });
-            r = std::move(rs.requests.front());
-            rs.requests.pop_front();
-        }
-        Resolved out;
-        out.token = r.token;
-        addrinfo hints{};
-        hints.ai_family = AF_UNSPEC;
-        hints.ai_socktype = SOCK_DGRAM;
-        hints.ai_flags = AI_NUMERICSERV;   // not AI_ADDRCONFIG: "localhost" must resolve on a machine with loopback only
-        addrinfo* res = nullptr;
-        const std::string service = std::to_string(r.port);
-        const int rc = getaddrinfo(r.host.c_str(), service.c_str(), &hints, &res);
-        if (rc == 0 && res) {
-            // An IPv4 address first: most light controllers have no IPv6.
-            const addrinfo* pick = res;
-            for (const addrinfo* a = res; a; a = a->ai_next)
-                if (a->ai_family == AF_INET) {
-                    pick = a;
-                    break;
-                }
-            std::memcpy(&out.address.storage, pick->ai_addr, pick->ai_addrlen);
-            out.address.length = pick->ai_addrlen;
-            out.ok = true;
-            freeaddrinfo(res);
-        } else {
-            out.error = rc == EAI_SYSTEM ? std::strerror(errno) : gai_strerror(rc);
-        }
-        {
-            std::lock_guard<std::mutex> g(rs.lock);
-            rs.results.push_back(std::move(out));
-        }
-        if (r.wake) r.wake();
-    }
+std::atomic<LookupFunction> lookupInUse{systemLookup};
+
+// Made once and never destroyed: look-up threads outlive static destruction
+// at exit.
+struct Results {
+    std::mutex lock;
+    std::deque<Resolved> done;
+};
+Results& results() {
+    static Results* r = new Results;
+    return *r;
 }
 
 }  // namespace
 
+void setLookupFunction(LookupFunction f) { lookupInUse.store(f ? f : systemLookup); }
+
 void resolveLater(int token, const std::string& host, int port, void (*wake)()) {
-    Resolver& rs = resolverState();
-    std::lock_guard<std::mutex> g(rs.lock);
-    if (!rs.started) {
-        std::thread(resolver).detach();
-        rs.started = true;
-    }
-    rs.requests.push_back(Request{token, host, port, wake});
-    rs.wake.notify_one();
+    // A thread of its own for each look-up: a name whose server never
+    // answers holds up no other name.
+    std::thread([token, host, port, wake] {
+        nameThisThread("lv-net-lookup");
+        Resolved out;
+        out.token = token;
+        lookupInUse.load()(host, port, &out);
+        {
+            Results& rs = results();
+            std::lock_guard<std::mutex> g(rs.lock);
+            rs.done.push_back(std::move(out));
+        }
+        if (wake) wake();
+    }).detach();
 }
 
 bool takeResolved(Resolved* out) {
-    Resolver& rs = resolverState();
+    Results& rs = results();
     std::lock_guard<std::mutex> g(rs.lock);
-    if (rs.results.empty()) return false;
-    *out = std::move(rs.results.front());
-    rs.results.pop_front();
+    if (rs.done.empty()) return false;
+    *out = std::move(rs.done.front());
+    rs.done.pop_front();
     return true;
+}
+
+bool sameAddress(const Address& a, const Address& b) {
+    return a.length == b.length && std::memcmp(&a.storage, &b.storage, a.length) == 0;
+}
+
+std::string addressText(const Address& a) {
+    char text[INET6_ADDRSTRLEN] = {};
+    if (a.storage.ss_family == AF_INET)
+        inet_ntop(AF_INET, &reinterpret_cast<const sockaddr_in*>(&a.storage)->sin_addr, text, sizeof text);
+    else if (a.storage.ss_family == AF_INET6)
+        inet_ntop(AF_INET6, &reinterpret_cast<const sockaddr_in6*>(&a.storage)->sin6_addr, text, sizeof text);
+    return text;
 }
 
 }  // namespace lv::net

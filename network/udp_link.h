@@ -31,9 +31,10 @@ int sendUdp(int fd, const uint8_t* data, size_t length, const Address* to = null
 // The user's words for a send error.
 std::string sendErrorText(int error, int port);
 
-// Name look-ups on a helper thread of their own: `resolveLater` queues one
-// and returns at once; when it is done `wake` is called (from the helper)
-// and `takeResolved` hands out the result.
+// Name look-ups, each on a thread of its own (one slow name never delays
+// another): `resolveLater` starts one and returns at once; when it is done
+// `wake` is called (from that thread) and `takeResolved` hands out the
+// result.
 struct Resolved {
     int token = 0;
     bool ok = false;
@@ -42,5 +43,14 @@ struct Resolved {
 };
 void resolveLater(int token, const std::string& host, int port, void (*wake)());
 bool takeResolved(Resolved* out);
+
+// The look-up itself (the system's getaddrinfo unless a test puts its own
+// names in place); it may block.
+using LookupFunction = void (*)(const std::string& host, int port, Resolved* out);
+void setLookupFunction(LookupFunction f);   // null: the system's
+
+bool sameAddress(const Address& a, const Address& b);
+// "10.0.0.7", "fd00::5".
+std::string addressText(const Address& a);
 
 }  // namespace lv::net

@@ -356,6 +356,20 @@ NETWORK = [
 ]
 
 
+# The words of the network lights' rows and editor ("%1" a number).
+NETWORK_LAYOUT = [
+    ("net_multicast", "многоадресно", "multicast", "багатоадресно", "шматадрасна"),
+    ("net_px", "%1 пикс.", "%1 px", "%1 пікс.", "%1 пікс."),
+    ("net_universe_n", "вселенная %1", "universe %1", "всесвіт %1", "сусвет %1"),
+    ("net_from_slot", "с %1", "from %1", "з %1", "з %1"),
+    ("net_ms", "%1 мс", "%1 ms", "%1 мс", "%1 мс"),
+    ("net_need_address", "Введите адрес контроллера, например 192.168.1.50",
+     "Enter the controller's address, for example 192.168.1.50",
+     "Введіть адресу контролера, наприклад 192.168.1.50",
+     "Увядзіце адрас кантролера, напрыклад 192.168.1.50"),
+]
+
+
 # The network outputs' states, said in the notice line, on stderr, in the
 # "Network lights…" dialog and on the page. "%1" is a host name or the
 # reason the system gave.
@@ -382,6 +396,16 @@ NET_STATES = [
      "start it with 'sudo systemctl start olad' (or run 'olad' as yourself)",
      "запустіть його командою «sudo systemctl start olad» (або запустіть «olad» від свого імені)",
      "запусціце яго камандай «sudo systemctl start olad» (або запусціце «olad» ад свайго імя)"),
+    ("net_now_at", "теперь по адресу %1", "now at %1", "тепер за адресою %1", "цяпер па адрасе %1"),
+    ("net_overlap", "каналы %1 задаёт и %2: действуют значения строки, что ниже",
+     "slots %1 are also set by %2: the values of the lower line go out",
+     "канали %1 задає також %2: діють значення нижчого рядка",
+     "каналы %1 задае і %2: дзейнічаюць значэнні ніжэйшага радка"),
+    ("net_short_strip", "на %1 пикселях видно только %2 из 18 полос (нужно %3 пикселей): остальные каналы не показаны",
+     "%1 pixels show only %2 of the 18 runs (%3 are needed): the other channels stay dark",
+     "на %1 пікселях видно лише %2 з 18 смуг (потрібно %3 пікселів): решта каналів не показана",
+     "на %1 пікселях відаць толькі %2 з 18 палос (трэба %3 пікселяў): астатнія каналы не паказаны"),
+    ("net_universe_word", "вселенная", "universe", "всесвіт", "сусвет"),
 ]
 
 
@@ -492,6 +516,7 @@ def sections():
         ("The control page in the browser", rows(WEB)),
         ("The control page: start-up and password messages", rows(WEB_START)),
         ("Network lights", rows(NETWORK)),
+        ("Network lights: rows and editor", rows(NETWORK_LAYOUT)),
         ("Network lights: their states", rows(NET_STATES)),
     ]
 

@@ -1,5 +1,7 @@
 #include "ui/network_dialog.h"
 
+#include <algorithm>
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
@@ -10,7 +12,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
+#include <QPalette>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSpinBox>
 #include <QTableWidget>
 #include <QTimer>
@@ -20,8 +24,12 @@
 #include "app/language.h"
 #include "app/settings.h"
 #include "app/state.h"
+#include "network/levels_map.h"
 #include "network/network.h"
 #include "network/output_line.h"
+#include "ui/registry.h"
+#include "ui/skin.h"
+#include "ui/style.h"
 
 namespace lv {
 
@@ -33,26 +41,33 @@ using net::OutputKind;
 using net::OutputMode;
 using net::OutputSpec;
 
-// The panel's dark look, as the pop-up menu has it.
-const char* dialogStyle =
-    "QWidget { background: #1d2126; color: #e6edf3; }"
-    "QTableWidget { background: #14171b; gridline-color: #3b444f; border: 1px solid #3b444f;"
-    " selection-background-color: #0b6fa4; selection-color: #ffffff; }"
-    "QHeaderView::section { background: #262b31; color: #9fb3c8; border: 0; border-right: 1px solid #3b444f;"
-    " padding: 3px 6px; }"
-    "QPushButton { background: #262b31; border: 1px solid #3b444f; border-radius: 3px; padding: 4px 12px; }"
-    "QPushButton:hover { border-color: #00b4ff; }"
-    "QPushButton:checked { background: #0b6fa4; }"
-    "QPushButton:disabled { color: #6b7480; }"
-    "QLineEdit, QSpinBox, QComboBox { background: #14171b; border: 1px solid #3b444f; padding: 2px 4px; }"
-    "QLineEdit:disabled, QSpinBox:disabled, QComboBox:disabled, QCheckBox:disabled { color: #59616b;"
-    " border-color: #2a3038; }"
-    "QSpinBox::up-button, QSpinBox::down-button { width: 16px; background: #262b31; border-left: 1px solid #3b444f; }"
-    "QSpinBox::up-arrow { width: 0; height: 0; border-left: 4px solid transparent; border-right: 4px solid transparent;"
-    " border-bottom: 5px solid #9fb3c8; }"
-    "QSpinBox::down-arrow { width: 0; height: 0; border-left: 4px solid transparent; border-right: 4px solid transparent;"
-    " border-top: 5px solid #9fb3c8; }"
-    "QLabel#error { color: #ff8c00; }";
+// The skin's look comes from the application's style sheet (ui/style.cpp),
+// which takes this window by its name as it takes the connection dialog,
+// and every QDialog. That sheet leaves spin boxes alone: they get the
+// skin's colours as a palette, so the platform style still draws their
+// arrows.
+SkinStyleColours skinColours() {
+    const QColor label(skinTextColour.r, skinTextColour.g, skinTextColour.b);
+    return skinStyleColours(panelFaceColour(image(80)), label);
+}
+
+QString localStyle() {
+    return QStringLiteral("QLabel#error { color: #e0701a; } QLabel#note { color: %1; }").arg(skinColours().dim.name());
+}
+
+void colourSpinBox(QSpinBox* box) {
+    const SkinStyleColours c = skinColours();
+    QPalette p = box->palette();
+    p.setColor(QPalette::Base, c.field);
+    p.setColor(QPalette::Text, c.text);
+    p.setColor(QPalette::Button, c.button);
+    p.setColor(QPalette::ButtonText, c.text);
+    p.setColor(QPalette::WindowText, c.text);
+    p.setColor(QPalette::Window, c.background);
+    p.setColor(QPalette::Highlight, c.selected);
+    p.setColor(QPalette::HighlightedText, c.text);
+    box->setPalette(p);
+}
 
 struct Texts {
     std::shared_ptr<const LanguageFile> file;
@@ -63,6 +78,31 @@ struct Texts {
 
 Texts texts() { return Texts{cachedLanguageFile(languageFolder() + languageName.get() + ".lng")}; }
 
+// What the user reads for a kind: "DDP", "sACN", "Art-Net", "OLA".
+// A text with "%1" filled in.
+QString fillIn(const Texts& t, const char* key, const char* builtIn, const QString& value) {
+    return t.get(key, builtIn).replace("%1", value);
+}
+
+QString kindWord(OutputKind k) {
+    switch (k) {
+    case OutputKind::ddp: return "DDP";
+    case OutputKind::sacn: return "sACN";
+    case OutputKind::artnet: return "Art-Net";
+    case OutputKind::ola: return "OLA";
+    }
+    return {};
+}
+
+QString modeWord(const Texts& t, OutputMode m) {
+    switch (m) {
+    case OutputMode::pixels: return t.get("net_pixels", "пиксели");
+    case OutputMode::dimmers: return t.get("net_dimmers", "диммеры");
+    case OutputMode::rgb: return "RGB";
+    }
+    return {};
+}
+
 struct Dialog {
     QPointer<QWidget> window;
     QTableWidget* table = nullptr;
@@ -72,30 +112,29 @@ struct Dialog {
     QPushButton* add = nullptr;
     int rowSlot[networkOutputSlots] = {};   // the slot (1..8) of each row
     int rows = 0;
+    std::string language;                   // the texts shown are of this language
 };
 Dialog dialog;   // main thread only
 
-QString stateOf(int slot, bool* trouble = nullptr) {
-    for (const auto& s : net::networkOutputStatus())
-        if (s.slot == slot) {
-            if (trouble) *trouble = s.trouble;
-            return QString::fromStdString(s.state);
-        }
-    return {};
-}
-
-// The state cell: what the output does, orange when it needs the user.
+// The state cell: what the output does, worded now (in the language now in
+// use), with its notes; orange when it needs the user.
 void showState(QTableWidgetItem* item, int slot) {
     bool trouble = false;
-    const QString state = stateOf(slot, &trouble);
+    QString state;
+    for (const auto& s : net::networkOutputStatus())
+        if (s.slot == slot) {
+            trouble = s.trouble || !s.notes.empty();
+            state = QString::fromStdString(net::stateWords(s.code, s.arg));
+            for (const auto& n : s.notes) state += "; " + QString::fromStdString(net::noteWords(n));
+        }
     if (item->text() != state) {
         item->setText(state);
         item->setToolTip(state);
     }
-    item->setForeground(QColor(trouble ? 0xFF8C00 : 0x00C850));
+    item->setForeground(QColor(trouble ? 0xE0701A : 0x00A040));
 }
 
-void fillRow(int row, int slot, const std::string& line) {
+void fillRow(const Texts& t, int row, int slot, const std::string& line) {
     OutputSpec s;
     const bool ok = net::parseOutputLine(line, &s, nullptr);
     auto cell = [&](int column, const QString& text) {
@@ -108,16 +147,17 @@ void fillRow(int row, int slot, const std::string& line) {
         cell(1, QString::fromStdString(line));
         for (int c = 2; c < 6; ++c) cell(c, "");
     } else {
-        cell(0, QString(net::kindName(s.kind)).toUpper());
-        cell(1, QString::fromStdString(s.host.empty() ? (s.kind == OutputKind::sacn ? "multicast" : "olad")
-                                                      : s.host + (s.port ? ":" + std::to_string(s.port) : "")));
+        cell(0, kindWord(s.kind));
+        cell(1, s.host.empty() ? (s.kind == OutputKind::sacn ? t.get("net_multicast", "многоадресно") : "olad")
+                               : QString::fromStdString(s.host + (s.port ? ":" + std::to_string(s.port) : "")));
         const bool pixels = s.mode == OutputMode::pixels;
-        QString size = pixels ? QString::number(s.pixels) + " px" : QString();
-        if (s.kind != OutputKind::ddp) size = "U" + QString::number(s.universe) + (pixels ? " · " + size : "");
+        QString size = pixels ? fillIn(t, "net_px", "%1 пикс.", QString::number(s.pixels)) : QString();
+        if (s.kind != OutputKind::ddp)
+            size = fillIn(t, "net_universe_n", "вселенная %1", QString::number(s.universe)) + (pixels ? " · " + size : "");
         cell(2, size);
-        cell(3, QString(net::modeName(s.mode)) + (s.mirror ? " ⇄" : "") +
-                    (!pixels ? " @" + QString::number(s.start) : ""));
-        cell(4, QString::number(s.delayMs) + " ms");
+        cell(3, modeWord(t, s.mode) + (s.mirror ? " ⇄" : "") +
+                    (!pixels ? " " + fillIn(t, "net_from_slot", "с %1", QString::number(s.start)) : ""));
+        cell(4, fillIn(t, "net_ms", "%1 мс", QString::number(s.delayMs)));
         cell(5, s.enabled ? "●" : "○");
     }
     cell(6, "");
@@ -133,8 +173,26 @@ void updateButtons() {
     dialog.identify->setEnabled(any || dialog.identify->isChecked());
 }
 
+// Columns as wide as what they hold (the state's long notes wrap); the
+// window grows to show them all.
+void fitColumns() {
+    QTableWidget* table = dialog.table;
+    const int last = table->columnCount() - 1;
+    table->horizontalHeader()->setStretchLastSection(false);
+    table->resizeColumnsToContents();
+    table->setColumnWidth(last, std::min(table->columnWidth(last), 360));
+    table->horizontalHeader()->setStretchLastSection(true);
+    table->resizeRowsToContents();
+    int width = 2 * table->frameWidth();
+    for (int c = 0; c <= last; ++c) width += table->columnWidth(c);
+    if (table->verticalScrollBar()->isVisible()) width += table->verticalScrollBar()->width();
+    const int more = width - table->viewport()->width() - 2 * table->frameWidth();
+    if (more > 0 && dialog.window) dialog.window->resize(dialog.window->width() + more, dialog.window->height());
+}
+
 void refill() {
     if (!dialog.table) return;
+    const Texts t = texts();
     const int selected = dialog.table->currentRow();
     dialog.table->setRowCount(0);
     dialog.rows = 0;
@@ -142,35 +200,68 @@ void refill() {
         const std::string line = networkOutputLines[static_cast<size_t>(i)].get();
         if (line.empty()) continue;
         dialog.table->insertRow(dialog.rows);
-        fillRow(dialog.rows, i + 1, line);
+        fillRow(t, dialog.rows, i + 1, line);
         ++dialog.rows;
     }
     if (selected >= 0 && selected < dialog.rows) dialog.table->selectRow(selected);
     updateButtons();
+    fitColumns();
+}
+
+// Every word of the window in the language now chosen.
+void retext() {
+    const Texts t = texts();
+    dialog.language = languageName.get();
+    dialog.window->setWindowTitle(t.get("net_title", "Светильники в сети"));
+    dialog.table->setHorizontalHeaderLabels({t.get("net_kind", "Вид"), t.get("net_host", "Адрес"),
+                                             t.get("net_size", "Вселенная / пиксели"), t.get("net_mode", "Раскладка"),
+                                             t.get("net_delay", "Задержка"), t.get("net_on_short", "Вкл."),
+                                             t.get("net_state", "Состояние")});
+    dialog.add->setText(t.get("net_add", "Добавить…"));
+    dialog.edit->setText(t.get("net_change", "Изменить…"));
+    dialog.remove->setText(t.get("net_remove", "Удалить"));
+    dialog.identify->setText(t.get("net_identify", "Показать по очереди"));
+    dialog.identify->setToolTip(
+        t.get("net_identify_tip", "Зажигает каждую полосу или каждый прибор по очереди на секунду"));
+    refill();
 }
 
 void refreshStates() {
     if (!dialog.table) return;
+    if (dialog.language != languageName.get()) {
+        retext();
+        return;
+    }
+    const QString style = localStyle();
+    if (dialog.window->styleSheet() != style) dialog.window->setStyleSheet(style);   // another skin
+    bool changed = false;
     for (int r = 0; r < dialog.rows; ++r)
-        if (auto* item = dialog.table->item(r, 6)) showState(item, dialog.rowSlot[r]);
+        if (auto* item = dialog.table->item(r, 6)) {
+            const QString before = item->text();
+            showState(item, dialog.rowSlot[r]);
+            changed = changed || item->text() != before;
+        }
+    if (changed) fitColumns();
 }
 
 // Stores a changed set of lines: in use at once and saved.
 void store(int slot, const std::string& line) {
     networkOutputLines[static_cast<size_t>(slot - 1)].set(line);
     networkOutputsChanged();
+    net::makeSourceIdIfNeeded();
     net::applyOutputsNow();
     saveSettings(networkSettingsFile);
     refill();
 }
 
-// The editor of one output: fields for everything the line holds; OK only
-// with a line that parses.
+// The editor of one output: fields for everything the line holds. What is
+// wrong is said when OK is pressed, not while the user types; a strip too
+// short for its runs is said as it is set.
 bool editOutput(QWidget* parent, OutputSpec* spec) {
     const Texts t = texts();
     QDialog d(parent);
     d.setWindowTitle(t.get("net_edit_title", "Светильник в сети"));
-    d.setStyleSheet(dialogStyle);
+    d.setStyleSheet(localStyle());
     auto* form = new QFormLayout;
     auto* kind = new QComboBox;
     kind->addItems({"DDP (WLED)", "sACN (E1.31)", "Art-Net", "OLA"});
@@ -178,7 +269,7 @@ bool editOutput(QWidget* parent, OutputSpec* spec) {
     auto* host = new QLineEdit(QString::fromStdString(spec->host + (spec->port ? ":" + std::to_string(spec->port) : "")));
     host->setPlaceholderText("192.168.1.50");
     auto* mode = new QComboBox;
-    mode->addItems({t.get("net_pixels", "пиксели"), t.get("net_dimmers", "диммеры"), "RGB"});
+    mode->addItems({modeWord(t, OutputMode::pixels), modeWord(t, OutputMode::dimmers), modeWord(t, OutputMode::rgb)});
     mode->setCurrentIndex(static_cast<int>(spec->mode));
     auto* universe = new QSpinBox;
     universe->setRange(0, 63999);
@@ -194,10 +285,13 @@ bool editOutput(QWidget* parent, OutputSpec* spec) {
     auto* delay = new QSpinBox;
     delay->setRange(0, net::maxDelayMs);
     delay->setSingleStep(10);
-    delay->setSuffix(" ms");
+    delay->setSuffix(" " + fillIn(t, "net_ms", "%1 мс", "").trimmed());
     delay->setValue(spec->delayMs);
     auto* enabled = new QCheckBox(t.get("net_on", "включён"));
     enabled->setChecked(spec->enabled);
+    auto* note = new QLabel;
+    note->setObjectName("note");
+    note->setWordWrap(true);
     auto* error = new QLabel;
     error->setObjectName("error");
     error->setWordWrap(true);
@@ -213,8 +307,10 @@ bool editOutput(QWidget* parent, OutputSpec* spec) {
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
     auto* layout = new QVBoxLayout(&d);
     layout->addLayout(form);
+    layout->addWidget(note);
     layout->addWidget(error);
     layout->addWidget(buttons);
+    for (auto* box : {universe, start, pixels, delay}) colourSpinBox(box);
 
     OutputSpec result = *spec;
     auto line = [&] {
@@ -237,28 +333,65 @@ bool editOutput(QWidget* parent, OutputSpec* spec) {
         if (!enabled->isChecked()) l += " enabled=0";
         return l;
     };
-    auto check = [&] {
+    auto fields = [&] {
         const auto k = static_cast<OutputKind>(kind->currentIndex());
         const auto m = static_cast<OutputMode>(mode->currentIndex());
         host->setEnabled(k != OutputKind::ola);
         mode->setEnabled(k != OutputKind::ddp);
         universe->setEnabled(k != OutputKind::ddp);
+        universe->setMinimum(k == OutputKind::sacn ? 1 : 0);
+        universe->setMaximum(k == OutputKind::sacn ? 63999 : k == OutputKind::artnet ? 32767 : 65535);
         const bool px = k == OutputKind::ddp || m == OutputMode::pixels;
         pixels->setEnabled(px);
         mirror->setEnabled(px);
         start->setEnabled(!px);
-        std::string why;
-        const bool ok = net::parseOutputLine(line(), &result, &why);
-        error->setText(ok ? QString() : QString::fromStdString(why));
-        buttons->button(QDialogButtonBox::Ok)->setEnabled(ok);
+        start->setMaximum(m == OutputMode::rgb ? 459 : 495);
+        OutputSpec shown;
+        shown.kind = k;
+        shown.mode = px ? OutputMode::pixels : m;
+        shown.pixels = pixels->value();
+        shown.mirror = mirror->isChecked();
+        const int runs = net::runsShown(shown);
+        note->setText(runs < 18 ? QString::fromStdString(net::noteWords(
+                                      net::OutputNote{net::OutputNote::shortStrip, shown.pixels, runs, shown.mirror ? 36 : 18}))
+                                : QString());
+        note->setVisible(runs < 18);
+        error->clear();
+        error->hide();
     };
-    for (auto* c : {kind, mode}) QObject::connect(c, &QComboBox::currentIndexChanged, &d, check);
-    for (auto* s : {universe, start, pixels, delay}) QObject::connect(s, &QSpinBox::valueChanged, &d, check);
-    for (auto* b : {mirror, enabled}) QObject::connect(b, &QCheckBox::toggled, &d, check);
-    QObject::connect(host, &QLineEdit::textChanged, &d, check);
-    QObject::connect(buttons, &QDialogButtonBox::accepted, &d, &QDialog::accept);
+    // Another kind starts from its own defaults (DDP: 60 pixels; the others:
+    // 18 dimmers, or 170 pixels).
+    auto kindChosen = [&] {
+        const bool ddp = kind->currentIndex() == static_cast<int>(OutputKind::ddp);
+        mode->setCurrentIndex(static_cast<int>(ddp ? OutputMode::pixels : OutputMode::dimmers));
+        pixels->setValue(ddp ? 60 : net::pixelsPerUniverse);
+        if (!ddp) universe->setValue(kind->currentIndex() == static_cast<int>(OutputKind::artnet) ? 0 : 1);
+        fields();
+    };
+    QObject::connect(kind, &QComboBox::activated, &d, kindChosen);
+    QObject::connect(kind, &QComboBox::currentIndexChanged, &d, fields);
+    QObject::connect(mode, &QComboBox::currentIndexChanged, &d, fields);
+    for (auto* s : {universe, start, pixels, delay}) QObject::connect(s, &QSpinBox::valueChanged, &d, fields);
+    for (auto* b : {mirror, enabled}) QObject::connect(b, &QCheckBox::toggled, &d, fields);
+    QObject::connect(host, &QLineEdit::textChanged, &d, fields);
+    QObject::connect(buttons, &QDialogButtonBox::accepted, &d, [&] {
+        const auto k = static_cast<OutputKind>(kind->currentIndex());
+        QString why;
+        std::string parsed;
+        if ((k == OutputKind::ddp || k == OutputKind::artnet) && host->text().trimmed().isEmpty())
+            why = t.get("net_need_address", "Введите адрес контроллера, например 192.168.1.50");
+        else if (!net::parseOutputLine(line(), &result, &parsed))
+            why = QString::fromStdString(parsed);
+        if (why.isEmpty()) {
+            d.accept();
+            return;
+        }
+        error->setText(why);
+        error->show();
+        if (k != OutputKind::ola) host->setFocus();
+    });
     QObject::connect(buttons, &QDialogButtonBox::rejected, &d, &QDialog::reject);
-    check();
+    fields();
     if (d.exec() != QDialog::Accepted) return false;
     *spec = result;
     return true;
@@ -303,35 +436,30 @@ void identifyToggled(bool on) {
 QWidget* networkDialogWindow() { return dialog.window; }
 
 void openNetworkDialog() {
-    if (dialog.window) {
+    if (dialog.window && dialog.window->isVisible()) {   // a closed one is on its way out
         dialog.window->raise();
         dialog.window->activateWindow();
         return;
     }
-    const Texts t = texts();
     auto* w = new QWidget(nullptr, Qt::Window);
+    w->setObjectName("networkDialog");   // the skin's dialog look (ui/style.cpp)
     w->setAttribute(Qt::WA_DeleteOnClose);
-    w->setWindowTitle(t.get("net_title", "Светильники в сети"));
-    w->setStyleSheet(dialogStyle);
-    w->resize(640, 300);
+    w->setStyleSheet(localStyle());
     dialog = Dialog{};
     dialog.window = w;
     dialog.table = new QTableWidget(0, 7);
-    dialog.table->setHorizontalHeaderLabels({t.get("net_kind", "Вид"), t.get("net_host", "Адрес"),
-                                             t.get("net_size", "Вселенная / пиксели"), t.get("net_mode", "Раскладка"),
-                                             t.get("net_delay", "Задержка"), t.get("net_on_short", "Вкл."),
-                                             t.get("net_state", "Состояние")});
     dialog.table->verticalHeader()->hide();
     dialog.table->setSelectionBehavior(QAbstractItemView::SelectRows);
     dialog.table->setSelectionMode(QAbstractItemView::SingleSelection);
     dialog.table->horizontalHeader()->setStretchLastSection(true);
+    dialog.table->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     dialog.table->setShowGrid(false);
-    dialog.add = new QPushButton(t.get("net_add", "Добавить…"));
-    dialog.edit = new QPushButton(t.get("net_change", "Изменить…"));
-    dialog.remove = new QPushButton(t.get("net_remove", "Удалить"));
-    dialog.identify = new QPushButton(t.get("net_identify", "Показать по очереди"));
+    dialog.table->setWordWrap(true);
+    dialog.add = new QPushButton;
+    dialog.edit = new QPushButton;
+    dialog.remove = new QPushButton;
+    dialog.identify = new QPushButton;
     dialog.identify->setCheckable(true);
-    dialog.identify->setToolTip(t.get("net_identify_tip", "Зажигает каждую полосу или каждый прибор по очереди на секунду"));
     auto* buttons = new QHBoxLayout;
     for (auto* b : {dialog.add, dialog.edit, dialog.remove}) buttons->addWidget(b);
     buttons->addStretch();
@@ -350,9 +478,10 @@ void openNetworkDialog() {
     auto* timer = new QTimer(w);
     QObject::connect(timer, &QTimer::timeout, w, refreshStates);
     timer->start(500);   // only while the dialog is open
-    refill();
-    for (int c = 0; c < 6; ++c) dialog.table->resizeColumnToContents(c);
+    w->resize(560, 300);
+    retext();
     w->show();
+    fitColumns();
 }
 
 }  // namespace lv

@@ -59,9 +59,11 @@ SkinStyleColours skinStyleColours(QColor face, QColor label) {
 }
 
 QString skinStyleSheet(const SkinStyleColours& c) {
-    // Every dialog: QDialog (file dialog, message boxes) and the connection
-    // dialog, a plain window named "connectionDialog".
-    const QString dialogs[] = {QStringLiteral("QDialog"), QStringLiteral("#connectionDialog")};
+    // Every dialog: QDialog (file dialog, message boxes), the connection
+    // dialog and the network lights, plain windows named "connectionDialog"
+    // and "networkDialog".
+    const QString dialogs[] = {QStringLiteral("QDialog"), QStringLiteral("#connectionDialog"),
+                               QStringLiteral("#networkDialog")};
     auto each = [&dialogs](const QString& inner) {
         QStringList all;
         for (const QString& d : dialogs)

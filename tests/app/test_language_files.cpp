@@ -58,7 +58,8 @@ std::set<std::string> wantedKeys() {
         // the "Network lights…" menu entry, its dialog and editor (ui/network_dialog.cpp)
         "net_menu", "net_title", "net_edit_title", "net_kind", "net_host", "net_size", "net_mode", "net_universe",
         "net_start", "net_count", "net_delay", "net_on", "net_on_short", "net_state", "net_pixels", "net_dimmers",
-        "net_mirror", "net_add", "net_change", "net_remove", "net_identify", "net_identify_tip"};
+        "net_mirror", "net_add", "net_change", "net_remove", "net_identify", "net_identify_tip", "net_multicast",
+        "net_px", "net_universe_n", "net_from_slot", "net_ms", "net_need_address"};
 
     // the control page in the browser and the window's entry for it
     const char* const pageKeys[] = {

@@ -192,3 +192,42 @@ TEST(EngineNetwork, OutputsFollowTheSerialFrameWithTheirDelays) {
 }
 
 }  // namespace
+
+namespace {
+
+// The sACN source id is in settings.ini from the first packet on: a killed
+// engine comes back as the same source to every receiver.
+TEST(EngineNetwork, SacnSourceIdOutlivesAKill) {
+    e2e::ScratchDir scratch;
+    const std::string work = scratch.path();
+    const std::string song = work + "/song.wav";
+    ASSERT_TRUE(lv::media::writeMusic(song, {{2.0, true}}));
+    UdpReceiver sacn;
+    {
+        std::ofstream ini(work + "/settings.ini");
+        ini << "Language = English\r\nRSenabled = 0\r\nOutput1 = sacn 127.0.0.1:" << sacn.port() << " universe=1\r\n";
+    }
+    auto cidOf = [](const Datagram& d) {
+        static const char hex[] = "0123456789abcdef";
+        std::string s;
+        for (size_t i = 22; i < 38; ++i) {
+            s += hex[d.bytes[i] >> 4];
+            s += hex[d.bytes[i] & 15];
+        }
+        return s;
+    };
+    for (int run = 0; run < 2; ++run) {
+        const size_t before = sacn.count();
+        e2e::Child engine({lumivexor, "--headless", "--quiet", "--input", song, "--loop"},
+                          {"XDG_RUNTIME_DIR=" + work}, work, work + "/engine.log");
+        ASSERT_TRUE(waitUntil([&] { return sacn.count() > before; }, 30s)) << e2e::readFile(work + "/engine.log");
+        engine.signal(SIGKILL);
+        engine.wait(10s);
+        const std::string cid = cidOf(sacn.all()[before]);
+        EXPECT_NE(e2e::readFile(work + "/settings.ini").find("\r\nSacnCid = " + cid + "\r\n"), std::string::npos)
+            << "run " << run << ": " << cid << "\n" << e2e::readFile(work + "/settings.ini");
+    }
+    EXPECT_EQ(cidOf(sacn.all().front()), cidOf(sacn.all().back())) << "the same source after the kill";
+}
+
+}  // namespace

@@ -177,11 +177,64 @@ TEST_F(OlaReceiver, OutputWaitsForOladAndComesBackAfterARestart) {
     EXPECT_EQ(notRunning, 2) << "once at the start, once when it stopped, however many tries";
 }
 
+// The issue's own case: dimmers at slot 1 and RGB fixtures at slot 100 of
+// sACN universe 1 both reach olad (one source, one sequence); Art-Net and
+// OLA outputs sharing a universe alike. An output moved to another universe
+// leaves the old one dark.
+TEST_F(OlaReceiver, OutputsSharingAUniverseAllLight) {
+    ASSERT_TRUE(ola.start()) << "olad did not start; its log is in " << ola.dir();
+    ASSERT_TRUE(ola.patch("E1.31", 0, true, 1));
+    ASSERT_TRUE(ola.patch("E1.31", 1, true, 2));
+    ASSERT_TRUE(ola.patch("ArtNet", 0, true, 4));
+    ASSERT_TRUE(ola.patch("Dummy", 0, false, 5));
+    const std::vector<std::string> lines{
+        "sacn 127.0.0.1 universe=1", "sacn 127.0.0.1 universe=1 mode=rgb start=100",
+        "artnet 127.0.0.1 universe=4", "artnet 127.0.0.1 universe=4 mode=rgb start=100",
+        "ola universe=5", "ola universe=5 mode=rgb start=100",
+    };
+    useOutputs(lines);
+    for (int slot = 1; slot <= 6; ++slot) ASSERT_TRUE(waitState(slot, "sending")) << slot;
+    Levels l{};
+    for (int k = 0; k < 18; ++k) l[static_cast<size_t>(k)] = static_cast<uint8_t>(254 - 9 * k);
+    for (int i = 0; i < 3; ++i) offer(l);
+    for (const unsigned universe : {1u, 4u, 5u}) {
+        SCOPED_TRACE("universe " + std::to_string(universe));
+        const size_t first = universe == 1 ? 0 : universe == 4 ? 2 : 4;
+        std::vector<uint8_t> want = expected(lines[first + 1], l, 0);
+        const auto dimmers = expected(lines[first], l, 0);
+        std::copy(dimmers.begin(), dimmers.end(), want.begin());
+        std::vector<uint8_t> got;
+        EXPECT_TRUE(waitUniverse(ola, universe, want, &got))
+            << "olad holds " << ::testing::PrintToString(got) << "\nwanted " << ::testing::PrintToString(want);
+    }
+    // Output1 moves to universe 2: universe 1 keeps only the fixtures.
+    std::vector<std::string> moved = lines;
+    moved[0] = "sacn 127.0.0.1 universe=2";
+    useOutputs(moved);
+    offer(l);
+    std::vector<uint8_t> got;
+    std::vector<uint8_t> want = expected(lines[1], l, 0);
+    std::fill(want.begin(), want.begin() + 18, 0);
+    EXPECT_TRUE(waitUniverse(ola, 1, want, &got)) << ::testing::PrintToString(got);
+    EXPECT_TRUE(waitUniverse(ola, 2, expected(moved[0], l, 0), &got)) << ::testing::PrintToString(got);
+}
+
 // --find-lights names olad's universes with the line that drives them, and
 // says why it cannot look for WLED where avahi-daemon does not run.
 TEST_F(OlaReceiver, FindLightsListsOladsUniverses) {
     ASSERT_TRUE(ola.start());
     ASSERT_TRUE(ola.patch("Dummy", 0, false, 12));
+    ASSERT_TRUE(ola.patch("E1.31", 0, true, 13));   // only received: lights nothing
+    // ... even once something was sent to it.
+    {
+        useOutputs({"sacn 127.0.0.1 universe=13"});
+        ASSERT_TRUE(waitState(1, "sending"));
+        Levels l{};
+        l[0] = 200;
+        offer(l);
+        std::vector<uint8_t> got;
+        ASSERT_TRUE(waitUniverse(ola, 13, expected("sacn 127.0.0.1 universe=13", l, 0), &got));
+    }
     const std::string out = ola.dir() + "/find.out";
     const std::string err = ola.dir() + "/find.err";
     const std::string cmd = std::string(LV_BINARY_DIR "/app/lumivexor --find-lights >") + out + " 2>" + err;
@@ -192,7 +245,9 @@ TEST_F(OlaReceiver, FindLightsListsOladsUniverses) {
     };
     const std::string said = read(out);
     EXPECT_NE(said.find("OLA universe 12 "), std::string::npos) << said;
-    EXPECT_NE(said.find("  --output \"ola universe=12\"\n"), std::string::npos) << said;
+    EXPECT_NE(said.find(", out through Dummy Device:\n  --output \"ola universe=12\"\n"), std::string::npos) << said;
+    EXPECT_EQ(said.find("universe 13"), std::string::npos) << "an input-only universe is no light: " << said;
+    EXPECT_EQ(said.find("universe=13"), std::string::npos) << said;
     if (std::system("pgrep -x avahi-daemon >/dev/null") != 0) {
         EXPECT_NE(read(err).find("avahi-daemon is not running"), std::string::npos) << read(err);
     }

@@ -54,6 +54,20 @@ void offer(int level, bool last = false, bool done = true) {
 
 int ddpFirstByte(const Datagram& d) { return d.bytes.size() > 10 ? d.bytes[10] : -1; }
 
+// The root layer's vector of an E1.31 packet: 4 data, 8 extended (universe
+// discovery).
+uint32_t rootVector(const Datagram& d) {
+    if (d.bytes.size() < 22) return 0;
+    return uint32_t(d.bytes[18]) << 24 | uint32_t(d.bytes[19]) << 16 | uint32_t(d.bytes[20]) << 8 | d.bytes[21];
+}
+// The E1.31 data packets among what came (universe discovery aside).
+std::vector<Datagram> sacnData(const std::vector<Datagram>& all) {
+    std::vector<Datagram> out;
+    for (const auto& d : all)
+        if (rootVector(d) == 4) out.push_back(d);
+    return out;
+}
+
 class Sender : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -153,19 +167,26 @@ TEST_F(Sender, UndelayedSetsArriveInOrderWhoeverSendsThem) {
     levelSetsDone();
 }
 
-// With nothing new, the last set is sent again at least once a second.
+// With nothing new, E1.31 sends the set three times (as the unchanged sets
+// come), then again at least once a second.
 TEST_F(Sender, KeepsReceiversLiveWhenNothingChanges) {
     UdpReceiver rx;
     useOutputs({"sacn 127.0.0.1:" + std::to_string(rx.port()) + " universe=9"});
     ASSERT_TRUE(waitState(1, "sending"));
-    offer(100);
-    ASSERT_TRUE(rx.waitFor([](const auto& d) { return d.size() >= 4; }, 20s));
-    const auto d = rx.all();
+    for (int i = 0; i < 4; ++i) {   // the output thread's sets, unchanged
+        offer(100);
+        std::this_thread::sleep_for(23ms);
+    }
+    ASSERT_TRUE(rx.waitFor([](const auto& d) { return sacnData(d).size() >= 6; }, 20s));
+    const auto d = sacnData(rx.all());
     for (size_t i = 1; i < d.size(); ++i) {
         EXPECT_EQ(d[i].bytes.size(), 126u + 18u);
         EXPECT_EQ(d[i].bytes[126], 100);
         EXPECT_EQ(d[i].bytes[111], static_cast<uint8_t>(d[i - 1].bytes[111] + 1)) << "sequence goes on";
-        EXPECT_GE(d[i].at - d[i - 1].at, 900ms);
+        if (i < 3)
+            EXPECT_LT(d[i].at - d[i - 1].at, 500ms) << "three packets of the unchanged data first";
+        else
+            EXPECT_GE(d[i].at - d[i - 1].at, 900ms) << "then the keep-alive";
     }
 }
 
@@ -249,10 +270,10 @@ TEST_F(Sender, LastWordsAtExit) {
     offer(200);
     const auto end = Clock::now();
     offer(0, true);
-    ASSERT_TRUE(sacn.waitFor([](const auto& d) { return d.size() >= 4; }));
+    ASSERT_TRUE(sacn.waitFor([](const auto& d) { return sacnData(d).size() >= 4; }));
     ASSERT_TRUE(ddp.waitFor([](const auto& d) { return !d.empty(); }));
     std::this_thread::sleep_for(300ms);   // anything more would be here by now
-    const auto s = sacn.all();
+    const auto s = sacnData(sacn.all());
     ASSERT_EQ(s.size(), 4u);
     for (size_t i = 0; i < 4; ++i) {
         EXPECT_EQ(s[i].bytes[126], 0) << "dark";
@@ -265,7 +286,7 @@ TEST_F(Sender, LastWordsAtExit) {
     for (size_t i = 10; i < d[0].bytes.size(); ++i) EXPECT_EQ(d[0].bytes[i], 0);
     offer(100);
     std::this_thread::sleep_for(1500ms);
-    EXPECT_EQ(sacn.count(), 4u) << "nothing after the end, not even a keep-alive";
+    EXPECT_EQ(sacnData(sacn.all()).size(), 4u) << "nothing after the end, not even a keep-alive";
 }
 
 }  // namespace

@@ -31,14 +31,14 @@ TEST_P(StateWords, FollowTheLanguageFile) {
     said.clear();
     hooks.outputStateChanged = record;
     const std::string lines[8] = {"artnet 127.0.0.1 universe 0", "ddp lights.invalid"};
-    const int g = beginStatus(lines);
+    configureStatus(lines);
     const std::string name = "artnet 127.0.0.1:6454 universe 0";
-    setOutputState(g, 1, name, extraTextNow(ExtraText::netUnreachable), true,
+    setOutputState(1, lines[0], name, OutputState::unreachable, true, {},
                    fillIn(extraTextNow(ExtraText::netStillTrying), "Connection refused"));
-    setOutputState(g, 1, name, extraTextNow(ExtraText::netSending), false);
-    setOutputState(g, 1, name, extraTextNow(ExtraText::netOff), false);
-    setOutputState(g, 2, "ddp lights.invalid", fillIn(extraTextNow(ExtraText::netCannotResolve), "lights.invalid"),
-                   true, fillIn(extraTextNow(ExtraText::netCheckName), "Name or service not known"));
+    setOutputState(1, lines[0], name, OutputState::sending, false);
+    setOutputState(1, lines[0], name, OutputState::off, false);
+    setOutputState(2, lines[1], "ddp lights.invalid", OutputState::cannotResolve, true, "lights.invalid",
+                   fillIn(extraTextNow(ExtraText::netCheckName), "Name or service not known"));
     hooks.outputStateChanged = nullptr;
     applyLanguageTexts(LanguageFile{});
     EXPECT_EQ(said, GetParam().sentences);
