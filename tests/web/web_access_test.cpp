@@ -174,10 +174,21 @@ TEST(WebAccess, NoCrowdLocksTheOwnerOut) {
     for (const auto& [crowdFrom, opening] : crowds) {
         Crowd crowd(page.port, crowdFrom, 100, opening);
         ASSERT_TRUE(waitUntil([&] { return crowd.held >= 60 && crowd.opened >= 150; }, 20s)) << crowd.held;
+        // A crowd from the owner's own address shares the owner's share of
+        // connections: a request of the owner's may be the one closed to
+        // make room, and is then asked again, as a browser does when a
+        // connection is reset before any answer (and the page when its
+        // WebSocket closes). Every request must get through by the second try.
+        const auto ownerGet = [&] {
+            for (int attempt = 0; attempt < 2; ++attempt)
+                if (webtest::status(webtest::get(page.port, "/session", page.host)) == 200) return true;
+            return false;
+        };
         int answered = 0;
-        for (int i = 0; i < 20; ++i) answered += webtest::status(webtest::get(page.port, "/session", page.host)) == 200;
+        for (int i = 0; i < 20; ++i) answered += ownerGet();
         EXPECT_EQ(answered, 20) << "crowd from " << crowdFrom;
-        const int second = webtest::openSocket(page.port, page.host, page.origin);
+        int second = webtest::openSocket(page.port, page.host, page.origin);
+        if (second < 0) second = webtest::openSocket(page.port, page.host, page.origin);
         EXPECT_GE(second, 0) << "crowd from " << crowdFrom;
         if (second >= 0) {
             EXPECT_FALSE(webtest::readFrame(second, 5s).empty());
