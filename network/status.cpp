@@ -5,6 +5,7 @@
 
 #include "app/extra_texts.h"
 #include "app/hooks.h"
+#include "app/state.h"
 
 namespace lv::net {
 
@@ -14,6 +15,15 @@ std::mutex statusLock;
 int generationNow = 0;
 // Never destroyed: the sender may report while the process exits.
 std::array<OutputStatus, 8>& table = *new std::array<OutputStatus, 8>;
+// Which outputs send now; the count is published for the status notice.
+std::array<bool, 8> sending{};
+
+// Caller holds statusLock.
+void publishSending() {
+    int n = 0;
+    for (bool s : sending) n += s ? 1 : 0;
+    networkOutputsSending.store(n);
+}
 
 void tell(const std::string& text, bool trouble) {
     if (auto f = hooks.outputStateChanged)
@@ -31,7 +41,9 @@ int beginStatus(const std::string (&lines)[8]) {
         table[i] = OutputStatus{};
         table[i].slot = i + 1;
         table[i].line = lines[i];
+        sending[i] = false;
     }
+    publishSending();
     return generationNow;
 }
 
@@ -46,6 +58,8 @@ void setOutputState(int generation, int slot, const std::string& name, const std
         const bool wasTrouble = s.trouble;
         s.state = state;
         s.trouble = trouble;
+        sending[slot - 1] = !trouble && state == extraTextNow(ExtraText::netSending);
+        publishSending();
         text = "Output" + std::to_string(slot) + " (" + name + "): ";
         text += !trouble && wasTrouble && state == extraTextNow(ExtraText::netSending)
                     ? extraTextNow(ExtraText::netSendingAgain)
@@ -61,6 +75,8 @@ void badOutputLine(int generation, int slot, const std::string& error) {
         if (generation != generationNow || slot < 1 || slot > 8) return;
         table[slot - 1].state = fillIn(extraTextNow(ExtraText::netNotUnderstood), error);
         table[slot - 1].trouble = true;
+        sending[slot - 1] = false;
+        publishSending();
     }
     tell(fillIn(extraTextNow(ExtraText::netLineSkipped), "Output" + std::to_string(slot), error), true);
 }
