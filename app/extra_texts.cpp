@@ -27,7 +27,7 @@ const Entry entries[textCount] = {
     {"status_net_few", "%1 сетевых выхода передают"},
     {"status_net_many", "%1 сетевых выходов передают"},
     {"port_none_found", "последовательный порт не найден"},
-    {"port_type_tip", "Выберите порт или введите путь (например /dev/rfcomm0) и нажмите Enter"},
+    {"port_type_tip", "Введите путь к последовательному порту, например /dev/rfcomm0"},
     {"web_page_off", "Выключить страницу"},
     {"web_page_stopped", "Страница управления выключена"},
     {"reason_access", "нет доступа (группа dialout)"},

@@ -23,7 +23,7 @@ enum class ExtraText {
     statusNetFew,       // 2..4, 22 ...; 5..20 ...); English uses the first two
     statusNetMany,
     portNoneFound,      // the dialog's port list when the probe found none
-    portTypeTip,        // the port list's tooltip: a path may be typed
+    portTypeTip,        // "…" beside the port list: a path may be typed
     webPageOff,         // the web page box: the button that turns the page off
     webPageStopped,     // said when it was turned off
     reasonAccess,       // reasons for portCannotOpen
