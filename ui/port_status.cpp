@@ -29,7 +29,7 @@ struct WaitingName {
     bool waiting = false;
     std::string text;
     uint32_t rgb = 0;
-    int delayMs = 0;
+    int delayMs = 0;     // shown still this long; 0: it scrolls at once
 } waitingName;
 
 void onSerialReport(const SerialReport& report) {
@@ -73,7 +73,10 @@ void endOnce() {
     }
     if (waitingName.waiting) {
         waitingName.waiting = false;
-        showNameUtf8(waitingName.text, waitingName.rgb, waitingName.delayMs);
+        if (waitingName.delayMs > 0)
+            showNameUtf8(waitingName.text, waitingName.rgb, waitingName.delayMs);
+        else
+            replaceNoticeUtf8(waitingName.text, waitingName.rgb);
     }
 }
 
@@ -200,6 +203,14 @@ void showNameWhenFree(const std::string& text, uint32_t rgb, int delayMs) {
         return;
     }
     waitingName = WaitingName{true, text, rgb, delayMs};
+}
+
+void showNoticeWhenFree(const std::string& text, uint32_t rgb) {
+    if (oncePrefix.empty()) {
+        replaceNoticeUtf8(text, rgb);
+        return;
+    }
+    waitingName = WaitingName{true, text, rgb, 0};
 }
 
 void brightnessKnobTurned() { endOnce(); }

@@ -58,6 +58,9 @@ bool noticeOnceShown();
 // The engine's names (mode, effect): shown at once, or, while the hint or
 // a message holds the notice, when it lets go (the last one).
 void showNameWhenFree(const std::string& text, uint32_t rgb, int delayMs);
+// A notice that scrolls in place of the status (the effect's name when the
+// effects start): at once, or when the hint or a message lets go.
+void showNoticeWhenFree(const std::string& text, uint32_t rgb);
 // The user turned the brightness knob: the hint has done its work.
 void brightnessKnobTurned();
 

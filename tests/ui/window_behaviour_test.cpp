@@ -179,6 +179,15 @@ TEST_F(StatusNotice, FirstStartHintHoldsTheNoticeForThreePasses) {
     EXPECT_TRUE(nameShown());
     EXPECT_EQ(qobject_cast<QLabel*>(gadget(nameText))->text(), "Running 1LED");
 
+    // The effects' start as the main loop tells it waits too, for the knob.
+    endNameDisplay();
+    startStatusNotice(true);
+    showNoticeWhenFree("Running 1LED", 0x00B4FF);
+    EXPECT_EQ(shown(), hint + "No device found");
+    brightnessKnobTurned();
+    EXPECT_FALSE(noticeOnceShown());
+    EXPECT_EQ(shown(), "Running 1LED");
+
     startStatusNotice(false);
     EXPECT_FALSE(noticeOnceShown());
     EXPECT_EQ(shown(), "No device found");
