@@ -163,8 +163,7 @@ void fitPortList() {
     for (int i = 0; i < dialog.ports->count(); ++i)
         widest = std::max(widest, dialog.ports->fontMetrics().horizontalAdvance(dialog.ports->itemText(i)));
     dialog.ports->view()->setMinimumWidth(widest + 24);
-    dialog.ports->setPlaceholderText(dialog.ports->count() == 0 ? QString::fromStdString(extraText(ExtraText::portNoneFound))
-                                                                : QString());
+    refreshConnectionDialogPortState();   // says when none was found
 }
 
 // A port typed by its path (a pseudo-terminal, /dev/rfcomm0): judged as the
@@ -307,7 +306,8 @@ void build() {
                              serialBoxGadget);
     // Its label may need more than the 85 pixels of the classic layout; the
     // room beside it, up to the slot boxes, is free.
-    dialog.serial->resize(std::clamp(dialog.serial->sizeHint().width(), 85, 128), 20);
+    // (with room to spare: a skin's style sheet may widen it later).
+    dialog.serial->resize(std::clamp(dialog.serial->sizeHint().width() + 12, 85, 128), 20);
     // The port's state under it: sending, or why it cannot open.
     dialog.portState = place(new QLabel(w), 10, 78, 125, 70);
     dialog.portState->setObjectName("portState");
@@ -387,7 +387,15 @@ void closeConnectionDialog(bool save) {
 
 void refreshConnectionDialogPortState() {
     // In the dialog's own text colour (the skin's): readable on every skin.
-    if (dialog.window && dialog.portState) dialog.portState->setText(QString::fromStdString(portStateForDialog()));
+    if (!dialog.window || !dialog.portState) return;
+    QString text = QString::fromStdString(portStateForDialog());
+    // An empty list says why it is empty (too long for the list itself).
+    if (dialog.ports && dialog.ports->count() == 0) {
+        QString none = QString::fromStdString(extraText(ExtraText::portNoneFound));
+        if (!none.isEmpty()) none[0] = none[0].toUpper();
+        text = text.isEmpty() ? none : none + QLatin1Char('\n') + text;
+    }
+    dialog.portState->setText(text);
 }
 
 void setConnectionDialogTitleText(const std::string& text) {

@@ -479,7 +479,10 @@ TEST_F(ConnectionDialog, NoPortsSaysSoAndAPathCanBeTyped) {
     openConnectionDialog();
     EXPECT_EQ(ports()->count(), 0);
     EXPECT_EQ(ports()->currentIndex(), -1);
-    EXPECT_EQ(ports()->placeholderText().toStdString(), extraText(ExtraText::portNoneFound));
+    auto* state = window(connectionWindow)->findChild<QLabel*>("portState");
+    ASSERT_NE(state, nullptr);
+    EXPECT_TRUE(state->text().contains(QString::fromStdString(extraText(ExtraText::portNoneFound)).mid(1)))
+        << state->text().toStdString();
     auto* type = window(connectionWindow)->findChild<QToolButton*>("typePortPath");
     ASSERT_NE(type, nullptr);
     EXPECT_TRUE(type->isVisible());
@@ -508,15 +511,13 @@ TEST_F(ConnectionDialog, NoPortsSaysSoAndAPathCanBeTyped) {
     EXPECT_EQ(portItems(), QStringList({QString::fromStdString(longPath)}));
     EXPECT_EQ(ports()->currentText().toStdString(), longPath);
     EXPECT_EQ(ports()->toolTip().toStdString(), longPath);
-    EXPECT_TRUE(ports()->placeholderText().isEmpty());
+    EXPECT_FALSE(state->text().contains(QString::fromStdString(extraText(ExtraText::portNoneFound)).mid(1)));
     serialTick();
     EXPECT_EQ(line.takeBytes(), 20u);
 
     typeIn("a/../b");   // no port's name: refused, the port in use stays
     EXPECT_EQ(portName.get(), longPath);
     EXPECT_EQ(serialOpen.load(), 1);
-    auto* state = window(connectionWindow)->findChild<QLabel*>("portState");
-    ASSERT_NE(state, nullptr);
     EXPECT_EQ(state->text().toStdString(), fillIn(extraText(ExtraText::portCannotOpen), "a/../b",
                                                   extraText(ExtraText::reasonBadName)));
 }
