@@ -18,6 +18,14 @@ enum class ExtraText {
     portCannotOpen,     // %1 port, %2 the reason
     portGone,           // %1 port: went away
     portOff,            // sending frames is switched off
+    statusNoUsb,        // part of the status when something else lights: no USB device
+    statusNetOne,       // %1 network outputs sending: plural forms (1, 21 ...;
+    statusNetFew,       // 2..4, 22 ...; 5..20 ...); English uses the first two
+    statusNetMany,
+    portNoneFound,      // the dialog's port list when the probe found none
+    portTypeTip,        // "…" beside the port list: a path may be typed
+    webPageOff,         // the web page box: the button that turns the page off
+    webPageStopped,     // said when it was turned off
     reasonAccess,       // reasons for portCannotOpen
     reasonAbsent,
     reasonBusy,

@@ -10,6 +10,7 @@
 #include "app/hooks.h"
 #include "app/state.h"
 #include "app/terminal_out.h"
+#include "app/ui_texts.h"
 
 namespace lv {
 namespace {
@@ -35,15 +36,16 @@ void clearLine() {
     lineDrawn = false;
 }
 
-// Notices carry names from devices and files: shown, never obeyed.
+// Notices carry names from devices and files: shown, never obeyed. Each
+// line says whose it is, as the engine's other messages do.
 void noticeLine(const std::string& text, uint32_t rgb) {
     std::lock_guard<std::mutex> g(outputLock);
     if (previewOn) {
         clearLine();
-        terminalWrite(STDOUT_FILENO, colour(rgb) + terminalSafe(text) + "\033[0m\n");
+        terminalWrite(STDOUT_FILENO, "lumivexor: " + colour(rgb) + terminalSafe(text) + "\033[0m\n");
         changes.fetch_add(1);
     } else {
-        terminalWrite(STDOUT_FILENO, terminalSafe(text) + "\n");
+        terminalWrite(STDOUT_FILENO, "lumivexor: " + terminalSafe(text) + "\n");
     }
 }
 
@@ -94,8 +96,9 @@ std::string previewLine(const PreviewState& s) {
     }
     line += "\033[0m ";
     line += stages[s.stage < 0 || s.stage > 3 ? 0 : s.stage];
-    line += " | mode ";
-    line += std::to_string(s.mode);
+    line += " | ";
+    // The name as the window shows it (from a language file: shown, never obeyed).
+    line += s.modeName.empty() ? "mode " + std::to_string(s.mode) : terminalSafe(s.modeName);
     if (s.remote) line += " | remote";
     return line;
 }
@@ -118,10 +121,14 @@ void redrawPreview() {
     // blocks and the lights stay as they are: say why.
     s.stage = captureStreamOpen.load() != 1 ? 3 : effectsActive.load() ? 2 : (backgroundActive.load() ? 1 : 0);
     s.mode = currentMode.load();
+    const int slot = firstModeNameSlot + s.mode;
+    if (s.mode >= 0 && s.mode < modeCount) s.modeName = uiTexts[slot].empty() ? builtInUiText(slot) : uiTexts[slot];
     s.remote = remoteShown.load() != 0;
     const unsigned now = changes.load();
     std::lock_guard<std::mutex> g(outputLock);
-    if (lineDrawn && now == drawnChanges && s.stage == drawnState.stage && s.mode == drawnState.mode) return;
+    if (lineDrawn && now == drawnChanges && s.stage == drawnState.stage && s.mode == drawnState.mode &&
+        s.modeName == drawnState.modeName)
+        return;
     drawnChanges = now;
     drawnState = s;
     std::string text(1, '\r');

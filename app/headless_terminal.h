@@ -1,7 +1,7 @@
 // Terminal face of the headless engine: notices as lines on stdout, error
 // messages on stderr and, when stdout is a terminal, one live line redrawn
 // in place with the 18 channels as bars in their channel colours, the stage
-// (music, background, effects) and the mode.
+// (music, background, effects) and the mode's name.
 //
 // The level hook only stores the levels (it is called about 200 times a
 // second from the analysis thread); the main thread redraws the line from
@@ -17,6 +17,7 @@ struct PreviewState {
     std::array<int, 18> levels{};
     int stage = 0;         // 0 music, 1 background, 2 effects, 3 no sound input
     int mode = 0;
+    std::string modeName;  // as the window names the mode; empty: "mode N"
     bool remote = false;   // remote-control receiver present
 };
 

@@ -66,6 +66,7 @@ SharedText webAddress;
 std::array<SharedText, networkOutputSlots> networkOutputLines;
 SharedText sacnSourceId;
 std::atomic<int> networkOutputsVersion{0};
+std::atomic<int> networkOutputsSending{0};
 
 void networkOutputsChanged() {
     networkOutputsVersion.fetch_add(1);
@@ -219,6 +220,7 @@ void resetState() {
     effectColour = 0;
     onOffDevicePresent = 0;
     lightDevicesOpen = 0;
+    networkOutputsSending = 0;
 
     openFileTitle.set("Открыть файл");
     effectFileFilter.set("Файлы эффектов (*.sdu)|*.sdu");

@@ -117,6 +117,9 @@ extern SharedText sacnSourceId;
 extern std::atomic<int> networkOutputsVersion;
 // Bumps networkOutputsVersion and wakes the network sender.
 void networkOutputsChanged();
+// How many network outputs send right now (the network status writes it,
+// device detection tells the user).
+extern std::atomic<int> networkOutputsSending;
 extern double skinCount;                    // number of extra skins (main thread)
 constexpr int maxSkins = 100;
 extern std::array<std::string, maxSkins + 1> skinColours;        // 1..skinCount used

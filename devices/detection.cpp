@@ -2,6 +2,7 @@
 // the attached light devices and tells the user about them.
 #include "devices/detection.h"
 
+#include "app/extra_texts.h"
 #include "app/hooks.h"
 #include "app/wake.h"
 
@@ -30,6 +31,7 @@ constexpr int lookEveryTicks = 20;
 // Main thread.
 std::string shownStatus;  // the status text last shown
 int settling = 0;         // ticks left that look again
+int networkShown = 0;     // network outputs sending when the status was last shown
 int sinceLook = 0;        // ticks since the bus was last looked at
 
 // Byte length of the first n UTF-8 characters of s (all of s if shorter).
@@ -136,10 +138,36 @@ std::string deviceNotice(const std::array<std::string, usbSlots>& products, cons
                          int count, bool* green) {
     bool sending = false;
     const std::string port = portNoticeText ? portNoticeText(&sending) : std::string();
-    if (green) *green = count > 0 || (!port.empty() && sending);
-    if (count == 0) return port.empty() ? noDeviceText.get() : port;
-    const std::string devices = deviceStatusText(products, open, count, hidConnectedText.get(), languageName.get());
-    return port.empty() ? devices : devices + " \xc2\xb7 " + port;
+    const std::string devices =
+        count > 0 ? deviceStatusText(products, open, count, hidConnectedText.get(), languageName.get()) : std::string();
+    return statusNotice(devices, port, sending, networkOutputsSending.load(), green);
+}
+
+std::string networkSendingText(int outputs) {
+    const int ones = outputs % 10, tens = outputs % 100;
+    const ExtraText form = ones == 1 && tens != 11                                   ? ExtraText::statusNetOne
+                           : ones >= 2 && ones <= 4 && (tens < 12 || tens > 14) ? ExtraText::statusNetFew
+                                                                                    : ExtraText::statusNetMany;
+    return fillIn(extraText(form), std::to_string(outputs));
+}
+
+std::string statusNotice(const std::string& devices, const std::string& port, bool portSending, int networkSending,
+                         bool* green) {
+    const bool lights = !devices.empty() || (!port.empty() && portSending) || networkSending > 0;
+    if (green) *green = lights;
+    // Nothing lights: the no-device text, or why the port does not send.
+    if (!lights) return port.empty() ? noDeviceText.get() : port;
+    std::string text;
+    const auto add = [&text](const std::string& part) {
+        if (part.empty()) return;
+        if (!text.empty()) text += " \xc2\xb7 ";
+        text += part;
+    };
+    add(devices);
+    add(port);
+    if (networkSending > 0) add(networkSendingText(networkSending));
+    if (devices.empty()) add(extraText(ExtraText::statusNoUsb));
+    return text;
 }
 
 void showDeviceStatus() {
@@ -181,6 +209,13 @@ int remoteKeyFromReport(const uint8_t* report, int length) {
 }
 
 void detectionTick() {
+    // Network outputs that start or stop sending change what the status says.
+    const int network = networkOutputsSending.load();
+    if (network != networkShown) {
+        networkShown = network;
+        showDeviceStatus();
+    }
+
     // With hot-plug events nothing is enumerated unless something happened:
     // an event, a refresh request, a failed handle or a lost receiver.
     const int changes = hidDevicesChanged();
@@ -247,6 +282,7 @@ void resetDeviceState() {
     lightDevicesOpen = 0;
     shownStatus.clear();
     settling = 0;
+    networkShown = 0;
     sinceLook = 0;
     hidCount = 0;
     hidCountShown = 0;

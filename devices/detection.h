@@ -62,12 +62,20 @@ void detectionTick();
 // port (the window): empty when there is nothing to say (serial output off,
 // no port chosen); *sending tells whether frames go out. Main thread.
 extern std::string (*portNoticeText)(bool* sending);
-// The status notice as the devices stand: the USB devices' text, or the
-// no-device text when there is none, with the port's part: alone instead
-// of the no-device text, after the devices' text otherwise. *green: devices
-// connected or frames going out (else the notice is orange).
+// The status notice as the devices, the port and the network outputs
+// stand (statusNotice). *green: something lights (else the notice is
+// orange).
 std::string deviceNotice(const std::array<std::string, usbSlots>& products, const std::array<bool, usbSlots>& open,
                          int count, bool* green);
+// The status from its parts: the USB devices' text (empty: none), the
+// port's part (empty: nothing to say) and whether frames go out, and how
+// many network outputs send. When something lights, the parts that do,
+// joined by " · ", with "no USB light device" when no USB device does
+// (*green); else the no-device text, or the port's trouble alone.
+std::string statusNotice(const std::string& devices, const std::string& port, bool portSending, int networkSending,
+                         bool* green);
+// "2 network outputs sending", in the plural form the count takes.
+std::string networkSendingText(int outputs);
 // Shows the status notice again now, with the devices as the last tick
 // found them (the port's state changed). Main thread.
 void showDeviceStatus();

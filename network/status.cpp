@@ -5,6 +5,7 @@
 
 #include "app/extra_texts.h"
 #include "app/hooks.h"
+#include "app/state.h"
 
 namespace lv::net {
 
@@ -13,6 +14,12 @@ namespace {
 std::mutex statusLock;
 // Never destroyed: the sender may report while the process exits.
 std::array<OutputStatus, 8>& table = *new std::array<OutputStatus, 8>;
+// How many outputs send now, for the status notice. Caller holds statusLock.
+void publishSending() {
+    int n = 0;
+    for (const OutputStatus& s : table) n += s.code == OutputState::sending && !s.trouble ? 1 : 0;
+    networkOutputsSending.store(n);
+}
 
 void tell(const std::string& text, bool trouble) {
     if (auto f = hooks.outputStateChanged)
@@ -59,6 +66,7 @@ void configureStatus(const std::string (&lines)[8]) {
         table[i].slot = i + 1;
         table[i].line = lines[i];
     }
+    publishSending();
 }
 
 void setOutputState(int slot, const std::string& line, const std::string& name, OutputState code, bool trouble,
@@ -74,6 +82,7 @@ void setOutputState(int slot, const std::string& line, const std::string& name, 
         s.arg = arg;
         s.state = stateWords(code, arg);
         s.trouble = trouble;
+        publishSending();
         text = prefix(slot, name);
         text += !trouble && wasTrouble && code == OutputState::sending ? extraTextNow(ExtraText::netSendingAgain)
                                                                          : s.state;
@@ -117,6 +126,7 @@ void badOutputLine(int slot, const std::string& line, const std::string& error) 
         s.arg = error;
         s.state = stateWords(s.code, error);
         s.trouble = true;
+        publishSending();
     }
     tell(fillIn(extraTextNow(ExtraText::netLineSkipped), "Output" + std::to_string(slot), error), true);
 }

@@ -55,8 +55,9 @@ SINGLE = [
     ("mark_16", "Файл (*.sdu) не прочитан",
      "Could not read the file (*.sdu)", "Не вдалося прочитати файл (*.sdu)",
      "Не ўдалося прачытаць файл (*.sdu)"),
-    # channel slider tooltips: the channel number, a blank, this word
-    ("mark_40", "канал", "channel", "канал", "канал"),
+    # channel slider tooltips: the channel number, a blank, this word; a
+    # word with "%1" takes the number there instead
+    ("mark_40", "канал", "Channel %1", "Канал %1", "Канал %1"),
     ("mark_41", "Соединение", "Connection", "З’єднання", "Злучэнне"),
     ("mark_51", "Устройство не обнаружено", "No device found", "Пристрій не знайдено",
      "Прылада не знойдзена"),
@@ -326,6 +327,31 @@ WINDOW = [
 ]
 
 
+# The status notice when something lights besides the USB devices (the
+# serial port, network outputs), the connection dialog's port list and the
+# web page's box. A count of network outputs takes the form for 1 (also 21,
+# 31 ...), for 2..4 (22..24 ...) or for the rest; English has two forms.
+STATUS = [
+    ("status_no_usb", "нет USB-светильника", "no USB light device", "немає USB-світильника",
+     "няма USB-свяцільні"),
+    ("status_net_one", "%1 сетевой выход передаёт", "%1 network output sending",
+     "%1 мережевий вихід передає", "%1 сеткавы выхад перадае"),
+    ("status_net_few", "%1 сетевых выхода передают", "%1 network outputs sending",
+     "%1 мережеві виходи передають", "%1 сеткавыя выхады перадаюць"),
+    ("status_net_many", "%1 сетевых выходов передают", "%1 network outputs sending",
+     "%1 мережевих виходів передають", "%1 сеткавых выхадаў перадаюць"),
+    ("port_none_found", "последовательный порт не найден", "no serial port found",
+     "послідовний порт не знайдено", "паслядоўны порт не знойдзены"),
+    ("port_type_tip", "Введите путь к последовательному порту, например /dev/rfcomm0",
+     "Type the path of a serial port, such as /dev/rfcomm0",
+     "Введіть шлях до послідовного порту, наприклад /dev/rfcomm0",
+     "Увядзіце шлях да паслядоўнага порта, напрыклад /dev/rfcomm0"),
+    ("web_page_off", "Выключить страницу", "Turn the page off", "Вимкнути сторінку", "Выключыць старонку"),
+    ("web_page_stopped", "Страница управления выключена", "The control page is off",
+     "Сторінку керування вимкнено", "Старонка кіравання выключана"),
+]
+
+
 # The "Network lights…" dialog (menu entry 601) and its editor.
 NETWORK = [
     ("net_menu", "Светильники в сети…", "Network lights…", "Світильники в мережі…", "Свяцільні ў сетцы…"),
@@ -491,6 +517,10 @@ RUSSIAN_FILE = {
     "dialog_old": "До версии 4",
     "dialog_dip": "DIP-диоды",
     "dialog_ok": "OK",
+    "mark_40": "Канал %1",
+    "mark_6": "Уровень (версия < 4)",
+    "mark_45": "Уровень (версия < 4)",
+    "mark_63": "Пауза до эффектов",
     "mark_53": "Пауза",
     "mark_54": "Выкл.",
     "mark_55": "Скорость",
@@ -513,6 +543,7 @@ def sections():
         ("Tooltips", rows(TOOLTIPS)),
         ("Panel labels", rows(LABELS)),
         ("The window's notices, the connection dialog, values, About, help", rows(WINDOW)),
+        ("Status, port list, web page box", rows(STATUS)),
         ("The control page in the browser", rows(WEB)),
         ("The control page: start-up and password messages", rows(WEB_START)),
         ("Network lights", rows(NETWORK)),

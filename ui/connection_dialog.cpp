@@ -3,6 +3,12 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QInputDialog>
+#include <QScreen>
+#include <QStyleOptionComboBox>
+#include <QStylePainter>
+#include <QToolButton>
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QCoreApplication>
 #include <QLabel>
@@ -25,6 +31,7 @@
 #include "devices/serial_ports.h"
 #include "ui/port_status.h"
 #include "ui/registry.h"
+#include "ui/style.h"
 
 namespace lv {
 
@@ -42,9 +49,33 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 };
 
+// The port list: a long name (a path under /dev/serial/by-id) shows whole
+// as far as room allows, cut in the middle, and whole in the tooltip and
+// the open list; an empty list says that no port was found.
+class PortList : public QComboBox {
+public:
+    using QComboBox::QComboBox;
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QStylePainter p(this);
+        QStyleOptionComboBox option;
+        initStyleOption(&option);
+        if (currentIndex() < 0 && !placeholderText().isEmpty()) {
+            option.currentText = placeholderText();
+            option.palette.setBrush(QPalette::ButtonText, option.palette.placeholderText());
+        }
+        const int room = style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, this).width();
+        option.currentText = fontMetrics().elidedText(option.currentText, Qt::ElideMiddle, room);
+        p.drawComplexControl(QStyle::CC_ComboBox, option);
+        p.drawControl(QStyle::CE_ComboBoxLabel, option);
+    }
+};
+
 struct Controls {
     QPointer<DialogWindow> window;
     QComboBox* ports = nullptr;
+    QToolButton* typePort = nullptr;   // "…": a port typed by its path
     QCheckBox* serial = nullptr;
     std::array<QCheckBox*, usbSlots> slotBoxes{};
     std::array<QCheckBox*, usbSlots> boardBoxes{};
@@ -109,23 +140,79 @@ void serialBoxChanged() {
 // The chosen port replaces the old one: the old is closed (and no longer
 // wanted), the new one opened; a port that does not open leaves serial
 // output off until one does.
-void portChosen() {
-    if (filling) return;
-    const std::string name = dialog.ports->currentText().toStdString();
+void usePort(const std::string& name) {
     closeDataPort();
     portName.set(name);
     serialSettingsChanged();  // takes the name while no port is wanted: no second open
     if (!name.empty()) openDataPort(name);
 }
 
+void showPortTooltip() {
+    dialog.ports->setToolTip(dialog.ports->currentText());
+}
+
+void portChosen() {
+    showPortTooltip();
+    if (filling) return;
+    usePort(dialog.ports->currentText().toStdString());
+}
+
+// The list's room, and that of its open list for the longest name.
+void fitPortList() {
+    int widest = 0;
+    for (int i = 0; i < dialog.ports->count(); ++i)
+        widest = std::max(widest, dialog.ports->fontMetrics().horizontalAdvance(dialog.ports->itemText(i)));
+    dialog.ports->view()->setMinimumWidth(widest + 24);
+    refreshConnectionDialogPortState();   // says when none was found
+}
+
+// A port typed by its path (a pseudo-terminal, /dev/rfcomm0): judged as the
+// command line's --serial is, by opening it; a name that cannot name a port
+// is refused and the port in use stays.
+void portTyped(const QString& typed) {
+    if (!dialog.window) return;
+    const QString name = typed.trimmed();
+    if (name.isEmpty()) return;
+    if (serialDevicePath(name.toStdString()).empty()) {
+        dialog.portState->setText(QString::fromStdString(
+            fillIn(extraText(ExtraText::portCannotOpen), name.toStdString(), portFailureReason(0, true))));
+        return;
+    }
+    filling = true;
+    if (dialog.ports->findText(name, Qt::MatchExactly) < 0) dialog.ports->addItem(name);
+    dialog.ports->setCurrentIndex(dialog.ports->findText(name, Qt::MatchExactly));
+    filling = false;
+    fitPortList();
+    showPortTooltip();
+    usePort(name.toStdString());
+}
+
+// "…" beside the list: asks for the path, without holding up the main loop.
+void askForPortPath() {
+    auto* ask = new QInputDialog(dialog.window);
+    ask->setAttribute(Qt::WA_DeleteOnClose);
+    ask->setObjectName("portPathDialog");
+    ask->setWindowTitle(QString::fromStdString(connectionTitle.get()));
+    ask->setLabelText(QString::fromStdString(extraText(ExtraText::portTypeTip)));
+    ask->setTextValue(dialog.ports->currentText().isEmpty() ? QStringLiteral("/dev/") : dialog.ports->currentText());
+    QObject::connect(ask, &QInputDialog::textValueSelected, dialog.window, [](const QString& text) { portTyped(text); });
+    ask->open();
+}
+
 // Check boxes with the small indicator gap of the classic dialogs, so the
 // labels keep their room in the fixed layout.
 class CompactBoxStyle : public QProxyStyle {
 public:
-    CompactBoxStyle() : QProxyStyle(QApplication::style()->name()) {}
+    CompactBoxStyle() : QProxyStyle(baseStyleName()) {}
     int pixelMetric(PixelMetric metric, const QStyleOption* option, const QWidget* widget) const override {
         if (metric == PM_CheckBoxLabelSpacing) return std::min(QProxyStyle::pixelMetric(metric, option, widget), boxGap);
         return QProxyStyle::pixelMetric(metric, option, widget);
+    }
+    // The box with a tick in the skin's colours, as everywhere.
+    void drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
+                       const QWidget* widget) const override {
+        if (element == PE_IndicatorCheckBox && drawSkinCheckBox(option, painter)) return;
+        QProxyStyle::drawPrimitive(element, option, painter, widget);
     }
 };
 
@@ -166,6 +253,32 @@ QCheckBox* checkBox(QWidget* parent, const QString& text, int x, int y, int widt
     return box;
 }
 
+// Beside the main window on its screen: to its right, else to its left,
+// else below or above it, else where it fits best; always whole on that
+// screen. The top-left corner without a main window.
+QPoint besideMainWindow(QSize size) {
+    QWidget* main = window(0);
+    if (!main || !main->isVisible()) return {0, 0};
+    const QScreen* screen = main->screen();
+    const QRect room = screen ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
+    const QRect frame = main->frameGeometry();
+    constexpr int gap = 8;
+    // Room for the dialog's own frame and title bar, which the window
+    // system adds around the size asked for.
+    const QSize outer = size + QSize(gap, 40);
+    const QPoint tries[] = {
+        {frame.right() + 1 + gap, frame.top()},
+        {frame.left() - gap - outer.width(), frame.top()},
+        {frame.left(), frame.bottom() + 1 + gap},
+        {frame.left(), frame.top() - gap - outer.height()},
+    };
+    for (const QPoint& at : tries)
+        if (room.contains(QRect(at, outer))) return at;
+    const int x = std::clamp(frame.right() + 1 + gap, room.left(), std::max(room.left(), room.right() - outer.width()));
+    const int y = std::clamp(frame.top(), room.top(), std::max(room.top(), room.bottom() - outer.height()));
+    return {x, y};
+}
+
 void build() {
     auto* w = new DialogWindow(window(0), Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                                               Qt::WindowCloseButtonHint);
@@ -173,7 +286,7 @@ void build() {
     w->setFont(uiFont(3));  // built in: the same widths on every desktop
     w->setWindowTitle(QString::fromStdString(connectionTitle.get()));
     w->setFixedSize(437, 190);
-    w->move(0, 0);
+    w->move(besideMainWindow(w->size()));
     dialog.window = w;
     registerWindow(connectionWindow, w);
 
@@ -183,13 +296,18 @@ void build() {
     QLabel* old = place(new QLabel(text(ExtraText::dialogOldHeading), w), 345, 5, 100, 15);
     old->setToolTip(text(ExtraText::dialogOldHeadingTip));
 
-    dialog.ports = place(new QComboBox(w), 10, 32, 105, 20);
+    dialog.ports = place(new PortList(w), 10, 32, 105, 20);
     registerGadget(portListGadget, dialog.ports);
+    dialog.typePort = place(new QToolButton(w), 117, 32, 20, 20);
+    dialog.typePort->setObjectName("typePortPath");
+    dialog.typePort->setText(QStringLiteral("\u2026"));
+    dialog.typePort->setToolTip(QString::fromStdString(extraText(ExtraText::portTypeTip)));
     dialog.serial = checkBox(w, text(ExtraText::dialogSendFrames), 10, 55, 85, serialEnabled.load() == 1,
                              serialBoxGadget);
     // Its label may need more than the 85 pixels of the classic layout; the
     // room beside it, up to the slot boxes, is free.
-    dialog.serial->resize(std::clamp(dialog.serial->sizeHint().width(), 85, 128), 20);
+    // (with room to spare: a skin's style sheet may widen it later).
+    dialog.serial->resize(std::clamp(dialog.serial->sizeHint().width() + 12, 85, 128), 20);
     // The port's state under it: sending, or why it cannot open.
     dialog.portState = place(new QLabel(w), 10, 78, 125, 70);
     dialog.portState->setObjectName("portState");
@@ -213,6 +331,7 @@ void build() {
     QObject::connect(dialog.serial, &QCheckBox::toggled, w, [] { serialBoxChanged(); });
     QObject::connect(dialog.ports, &QComboBox::currentIndexChanged, w, [] { portChosen(); });
     QObject::connect(dialog.ok, &QPushButton::clicked, w, [] { closeConnectionDialog(true); });
+    QObject::connect(dialog.typePort, &QToolButton::clicked, w, [] { askForPortPath(); });
 }
 
 // Lists the ports and selects portName. Our own open port is listed as it
@@ -230,6 +349,8 @@ void probeAndReopen() {
         dialog.ports->addItem(QString::fromStdString(port));
     dialog.ports->setCurrentIndex(dialog.ports->findText(QString::fromStdString(name), Qt::MatchExactly));
     filling = false;
+    fitPortList();
+    showPortTooltip();
     if (!ours && !name.empty()) openDataPort(name);
     refreshConnectionDialogPortState();
 }
@@ -266,7 +387,15 @@ void closeConnectionDialog(bool save) {
 
 void refreshConnectionDialogPortState() {
     // In the dialog's own text colour (the skin's): readable on every skin.
-    if (dialog.window && dialog.portState) dialog.portState->setText(QString::fromStdString(portStateForDialog()));
+    if (!dialog.window || !dialog.portState) return;
+    QString text = QString::fromStdString(portStateForDialog());
+    // An empty list says why it is empty (too long for the list itself).
+    if (dialog.ports && dialog.ports->count() == 0) {
+        QString none = QString::fromStdString(extraText(ExtraText::portNoneFound));
+        if (!none.isEmpty()) none[0] = none[0].toUpper();
+        text = text.isEmpty() ? none : none + QLatin1Char('\n') + text;
+    }
+    dialog.portState->setText(text);
 }
 
 void setConnectionDialogTitleText(const std::string& text) {

@@ -124,7 +124,10 @@ void step() {
             t.textShown = inView;
         }
         if (!t.frame.isNull() && noticeFrameShown) noticeFrameShown();   // the same batch: one write
+        const int before = t.x;
         for (int i = 0; i < job.stepPixels; ++i) t.x = nextNoticeX(t.x, job.width, job.textWidth);
+        // Last: the listener may start another ticker.
+        if (t.x > before && noticePassEnded) noticePassEnded();
     }
 }
 
@@ -223,6 +226,7 @@ QImage renderNoticeText(const QString& text, const QFont& font, QRgb colour) {
 }
 
 void (*noticeFrameShown)() = nullptr;
+void (*noticePassEnded)() = nullptr;
 
 void startNotice() {
     stopNotice();
@@ -316,9 +320,12 @@ void showName(const QString& text, QRgb colour, int delayMs) {
     nameTimerObject()->start(delayMs);
 }
 
+bool (*noticeAfterName)() = nullptr;
+
 void endNameDisplay() {
     nameTimerObject()->stop();
     setNameTextVisible(false);
+    if (noticeAfterName && noticeAfterName()) return;
     stopNotice();
     repaintNoticeArea(true);
     startNotice();

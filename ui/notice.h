@@ -101,6 +101,9 @@ extern void (*noticeFrameShown)();
 // the area. Does nothing when none runs.
 void stopNotice();
 bool noticeRunning();
+// Called on the main thread each time the ticker's text has crossed the
+// strip and starts again from the right (not while paused); none by default.
+extern void (*noticePassEnded)();
 
 // ---- the area -----------------------------------------------------------------------
 // Creates container 99 at (126, 105), 190 x 18, black, on parent, with text
@@ -127,8 +130,10 @@ void showName(const QString& text, QRgb colour = nameColour, int delayMs = modeN
 // The same for the engine's name hook (UTF-8 text, colour 0xRRGGBB).
 void showNameUtf8(const std::string& text, uint32_t rgb, int delayMs);
 // Timer 100: ends the name display and scrolls the name: stops the timer,
-// hides gadget 91, stops the ticker, erases the area, starts the ticker.
+// hides gadget 91, stops the ticker, erases the area, starts the ticker;
+// unless noticeAfterName puts a notice of its own up (returns true).
 void endNameDisplay();
+extern bool (*noticeAfterName)();
 // Whether a name is shown still (timer 100 runs).
 bool nameShown();
 

@@ -112,8 +112,8 @@ void loadLanguage(const std::string& fileName) {
         addItem(modes, firstModeItem + m,
                 text(file, "modemark_" + std::to_string(m), builtInUiText(firstModeNameSlot + m)), 0, true);
 
-    addItem(menu26, menuWebPage, text(file, "web_menu", "Веб-страница…"), 0, false);
-    addItem(menu26, menuNetworkLights, text(file, "net_menu", "Светильники в сети…"), 0, false);
+    addItem(menu26, menuWebPage, text(file, "web_menu", "Веб-страница…"), 110, false);
+    addItem(menu26, menuNetworkLights, text(file, "net_menu", "Светильники в сети…"), 111, false);
     addItem(menu26, menuHelp, text(file, "mark_10", "Справка"), 74, false);
     addItem(menu26, menuAbout, text(file, "mark_11", "О программе"), 78, false);
     menu26->addSeparator();

@@ -1,9 +1,5 @@
 #include "ui/port_status.h"
 
-#include <QFontMetrics>
-#include <QPointer>
-#include <QTimer>
-#include <QWidget>
 #include <cerrno>
 #include <cstring>
 
@@ -20,12 +16,21 @@ namespace {
 
 PortStatus status;
 
-// A message for one pass (the first start's hint, a help that did not
-// open): in front of the status text until one pass has scrolled by.
+// A message in front of the status text (the first start's hint, a help
+// that did not open): it holds the notice for a number of passes of the
+// ticker. Meanwhile the status is kept for later (a changed one is taken at
+// the end of a pass) and names from the engine wait.
 std::string oncePrefix;
-QPointer<QTimer> hintTimer;
+int passesLeft = 0;
+QString heldText;          // what the ticker scrolls while the message holds
 std::string lastText;
 uint32_t lastRgb = 0xFF8000;
+struct WaitingName {
+    bool waiting = false;
+    std::string text;
+    uint32_t rgb = 0;
+    int delayMs = 0;     // shown still this long; 0: it scrolls at once
+} waitingName;
 
 void onSerialReport(const SerialReport& report) {
     status = nextPortStatus(status, report);
@@ -43,35 +48,54 @@ QString onceAnd(const std::string& text) {
     return QString::fromStdString(oncePrefix) + QStringLiteral("   \u2022   ") + QString::fromStdString(text);
 }
 
-// How long one pass of a text takes: the first wait, then the steps from
-// the right edge until it has left on the left.
-int onePassMs(const QString& text) {
-    const int width = QFontMetrics(noticeParams.font).horizontalAdvance(text);
-    const int pixels = noticeParams.width + 4 + width + 8;
-    const int steps = (pixels + std::max(1, noticeParams.stepPixels) - 1) / std::max(1, noticeParams.stepPixels);
-    return static_cast<int>(std::max<uint32_t>(500, noticeParams.initialDelay)) +
-           steps * std::max(1, noticeParams.stepInterval);
-}
-
-void endHint() {
-    oncePrefix.clear();
-    replaceNotice(QString::fromStdString(lastText), lastRgb | 0xff000000u);
-}
-
 void show() {
     if (oncePrefix.empty()) {
         replaceNotice(QString::fromStdString(lastText), lastRgb | 0xff000000u);
         return;
     }
-    const QString text = onceAnd(lastText);
-    replaceNotice(text, lastRgb | 0xff000000u);
-    if (!hintTimer) {
-        hintTimer = new QTimer(window(0));
-        hintTimer->setObjectName(QStringLiteral("noticeOnce"));
-        hintTimer->setSingleShot(true);
-        QObject::connect(hintTimer, &QTimer::timeout, endHint);
+    heldText = onceAnd(lastText);
+    replaceNotice(heldText, lastRgb | 0xff000000u);
+}
+
+// The message has had its passes (or the knob was turned): the status
+// alone, then a name that waited. A name shown still meanwhile (a value
+// while a control moves) keeps its time; the status scrolls after it.
+void endOnce() {
+    if (oncePrefix.empty()) return;
+    oncePrefix.clear();
+    passesLeft = 0;
+    heldText.clear();
+    if (nameShown()) {
+        noticeParams.text = QString::fromStdString(lastText);
+        noticeParams.colour = lastRgb | 0xff000000u;
+    } else {
+        show();
     }
-    hintTimer->start(onePassMs(text));   // from the start of this text
+    if (waitingName.waiting) {
+        waitingName.waiting = false;
+        if (waitingName.delayMs > 0)
+            showNameUtf8(waitingName.text, waitingName.rgb, waitingName.delayMs);
+        else
+            replaceNoticeUtf8(waitingName.text, waitingName.rgb);
+    }
+}
+
+// The ticker's text has crossed the strip once.
+void passEnded() {
+    if (oncePrefix.empty() || noticeParams.text != heldText) return;
+    if (--passesLeft <= 0) {
+        endOnce();
+        return;
+    }
+    if (onceAnd(lastText) != heldText) show();   // the status changed meanwhile
+}
+
+// A name shown still by the user's own doing (a mode chosen, a value) has
+// ended: the held message comes back.
+bool afterName() {
+    if (oncePrefix.empty()) return false;
+    show();
+    return true;
 }
 
 }  // namespace
@@ -134,7 +158,9 @@ const PortStatus& portStatus() { return status; }
 void resetPortStatus() {
     status = PortStatus{};
     oncePrefix.clear();
-    delete hintTimer.data();
+    passesLeft = 0;
+    heldText.clear();
+    waitingName = WaitingName{};
     lastText.clear();
 }
 
@@ -146,11 +172,15 @@ std::string portStateForDialog() {
 void showStatusNotice(const std::string& text, uint32_t rgb) {
     lastText = text;
     lastRgb = rgb;
-    show();
+    if (oncePrefix.empty()) show();   // else the held message takes it at the end of a pass
 }
 
 void startStatusNotice(bool firstStart) {
+    noticePassEnded = passEnded;
+    noticeAfterName = afterName;
     oncePrefix = firstStart ? extraText(ExtraText::brightnessHint) : std::string();
+    passesLeft = firstStart ? hintPasses : 0;
+    waitingName = WaitingName{};
     lastText = noDeviceText.get();
     lastRgb = 0xFF8000;
     show();
@@ -158,10 +188,31 @@ void startStatusNotice(bool firstStart) {
 
 void showNoticeOnce(const std::string& message) {
     if (message.empty()) return;
+    noticePassEnded = passEnded;
+    noticeAfterName = afterName;
     oncePrefix = message;
+    passesLeft = 1;
     show();
 }
 
 bool noticeOnceShown() { return !oncePrefix.empty(); }
+
+void showNameWhenFree(const std::string& text, uint32_t rgb, int delayMs) {
+    if (oncePrefix.empty()) {
+        showNameUtf8(text, rgb, delayMs);
+        return;
+    }
+    waitingName = WaitingName{true, text, rgb, delayMs};
+}
+
+void showNoticeWhenFree(const std::string& text, uint32_t rgb) {
+    if (oncePrefix.empty()) {
+        replaceNoticeUtf8(text, rgb);
+        return;
+    }
+    waitingName = WaitingName{true, text, rgb, 0};
+}
+
+void brightnessKnobTurned() { endOnce(); }
 
 }  // namespace lv

@@ -41,15 +41,27 @@ void resetPortStatus();   // tests
 std::string portStateForDialog();
 
 // The status notice of the window (the engine's notice hook lands here):
-// the ticker with that text. On a first start it begins with the
-// brightness hint, once: after one pass the plain text stays.
+// the ticker with that text. While the brightness hint or another message
+// holds the notice, the text waits for the end of a pass.
 void showStatusNotice(const std::string& text, uint32_t rgb);
-// Start-up: the first text of the notice, with the hint when firstStart.
+// How many passes the first start's hint holds the notice.
+constexpr int hintPasses = 3;
+// Start-up: the first text of the notice. On a first start the brightness
+// hint comes in front of it and holds the notice until the brightness knob
+// is turned (brightnessKnobTurned) or it has passed hintPasses times.
 void startStatusNotice(bool firstStart);
 // A message that scrolls by once in front of the status text (a help that
 // did not open).
 void showNoticeOnce(const std::string& message);
 // Whether such a message (or the hint) is still in the notice.
 bool noticeOnceShown();
+// The engine's names (mode, effect): shown at once, or, while the hint or
+// a message holds the notice, when it lets go (the last one).
+void showNameWhenFree(const std::string& text, uint32_t rgb, int delayMs);
+// A notice that scrolls in place of the status (the effect's name when the
+// effects start): at once, or when the hint or a message lets go.
+void showNoticeWhenFree(const std::string& text, uint32_t rgb);
+// The user turned the brightness knob: the hint has done its work.
+void brightnessKnobTurned();
 
 }  // namespace lv

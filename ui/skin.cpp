@@ -146,9 +146,14 @@ void drawPanelLabels(QImage& panel, Rgb colour, bool effectsOn) {
 
 void applySkinColour(QLabel* label) {
     if (!label) return;
+    const QColor colour(skinTextColour.r, skinTextColour.g, skinTextColour.b);
     QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, QColor(skinTextColour.r, skinTextColour.g, skinTextColour.b));
+    palette.setColor(QPalette::WindowText, colour);
     label->setPalette(palette);
+    // Its own style sheet too: a new application style sheet (every skin
+    // change sets one) would otherwise put back the palette the label had
+    // when the first sheet came, the colour of an older skin.
+    label->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(colour.name()));
     label->setAutoFillBackground(false);   // the panel shows through
 }
 

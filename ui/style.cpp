@@ -2,6 +2,10 @@
 
 #include <QApplication>
 #include <QImage>
+#include <QPainter>
+#include <QPainterPath>
+#include <QProxyStyle>
+#include <QStyleOption>
 #include <algorithm>
 #include <cmath>
 
@@ -104,11 +108,9 @@ QString skinStyleSheet(const SkinStyleColours& c) {
     s += each(QStringLiteral("QHeaderView::section")) +
          QStringLiteral(" { background: %1; color: %2; border: none; border-right: 1px solid %3; padding: 2px 6px; }")
              .arg(css(c.button), css(c.text), css(c.border));
-    s += each(QStringLiteral("QCheckBox::indicator")) +
-         QStringLiteral(" { width: 11px; height: 11px; border: 1px solid %1; background: %2; border-radius: 2px; }")
-             .arg(css(c.border), css(c.field));
-    s += each(QStringLiteral("QCheckBox::indicator:checked")) +
-         QStringLiteral(" { background: %1; border: 1px solid %1; }").arg(css(c.text));
+    // Only the size: the box and its tick are drawn by the skin's style
+    // (drawSkinCheckBox), which a style sheet cannot do without pictures.
+    s += each(QStringLiteral("QCheckBox::indicator")) + QStringLiteral(" { width: 13px; height: 13px; }");
     s += each(QStringLiteral("QScrollBar")) + QStringLiteral(" { background: %1; border: none; width: 10px; height: 10px; }")
                                                   .arg(css(c.field));
     s += each(QStringLiteral("QScrollBar::handle")) +
@@ -118,11 +120,77 @@ QString skinStyleSheet(const SkinStyleColours& c) {
     return s;
 }
 
+namespace {
+
+SkinStyleColours current = skinStyleColours(QColor(64, 64, 64), QColor(Qt::white));
+QString baseName;   // the platform's own style, which ours builds on
+
+// The application's style: its own, with the skin's check boxes.
+class SkinStyle : public QProxyStyle {
+public:
+    SkinStyle() : QProxyStyle(baseStyleName()) {}
+    void drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
+                       const QWidget* widget) const override {
+        if (element == PE_IndicatorCheckBox && drawSkinCheckBox(option, painter)) return;
+        QProxyStyle::drawPrimitive(element, option, painter, widget);
+    }
+};
+
+}  // namespace
+
+const SkinStyleColours& currentSkinStyleColours() { return current; }
+
+QString baseStyleName() {
+    if (baseName.isEmpty()) baseName = QApplication::style()->name();
+    return baseName;
+}
+
+bool drawSkinCheckBox(const QStyleOption* option, QPainter* painter) {
+    if (!option || !painter) return false;
+    const SkinStyleColours& c = current;
+    const bool enabled = option->state & QStyle::State_Enabled;
+    const bool on = option->state & (QStyle::State_On | QStyle::State_NoChange);
+    const QRectF box = QRectF(option->rect).adjusted(0.5, 0.5, -0.5, -0.5);
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing);
+    painter->setPen(QPen(on && enabled ? c.text : c.border, 1));
+    painter->setBrush(c.field);
+    painter->drawRoundedRect(box, 2, 2);
+    if (on) {
+        // A tick in the text colour, bold enough to read at 13 pixels.
+        const double w = box.width(), h = box.height();
+        QPainterPath tick;
+        if (option->state & QStyle::State_NoChange) {
+            tick.moveTo(box.left() + w * 0.25, box.center().y());
+            tick.lineTo(box.right() - w * 0.25, box.center().y());
+        } else {
+            tick.moveTo(box.left() + w * 0.2, box.top() + h * 0.52);
+            tick.lineTo(box.left() + w * 0.42, box.top() + h * 0.74);
+            tick.lineTo(box.left() + w * 0.8, box.top() + h * 0.26);
+        }
+        QPen pen(enabled ? c.text : c.dim, std::max(1.8, w / 6.5));
+        pen.setCapStyle(Qt::RoundCap);
+        pen.setJoinStyle(Qt::RoundJoin);
+        painter->setPen(pen);
+        painter->setBrush(Qt::NoBrush);
+        painter->drawPath(tick);
+    }
+    painter->restore();
+    return true;
+}
+
 void applySkinStyle() {
     auto* app = qobject_cast<QApplication*>(QCoreApplication::instance());
     if (!app) return;
+    static bool styled = false;
+    if (!styled) {
+        styled = true;
+        baseStyleName();
+        QApplication::setStyle(new SkinStyle);   // the application owns it
+    }
     const QColor label(skinTextColour.r, skinTextColour.g, skinTextColour.b);
-    const QString sheet = skinStyleSheet(skinStyleColours(panelFaceColour(image(80)), label));
+    current = skinStyleColours(panelFaceColour(image(80)), label);
+    const QString sheet = skinStyleSheet(current);
     if (app->styleSheet() != sheet) app->setStyleSheet(sheet);
 }
 

@@ -8,6 +8,8 @@
 #include <QString>
 
 class QImage;
+class QPainter;
+class QStyleOption;
 
 namespace lv {
 
@@ -32,7 +34,17 @@ SkinStyleColours skinStyleColours(QColor face, QColor label);
 QString skinStyleSheet(const SkinStyleColours& colours);
 
 // Gives the whole application the style sheet of the current panel
-// (image 80) and label colour (skinTextColour). Called by applySkin.
+// (image 80) and label colour (skinTextColour), and its style, which draws
+// the check boxes in those colours. Called by applySkin.
 void applySkinStyle();
+// The colours applySkinStyle last gave.
+const SkinStyleColours& currentSkinStyleColours();
+// Draws a check box's box in the current colours: the field with a border,
+// and, when ticked, a tick in the text colour. False for no option or
+// painter. Styles of single widgets call it for PE_IndicatorCheckBox.
+bool drawSkinCheckBox(const QStyleOption* option, QPainter* painter);
+// The name of the platform's style that the skin's style builds on (for
+// styles of single widgets that build on it too).
+QString baseStyleName();
 
 }  // namespace lv

@@ -48,7 +48,12 @@ void showOn(Tool& tool, const QString& text) {
 int channelNumber(int i, int mode) { return (mode == 3 && i >= 1 && i <= 9) ? 10 - i : i; }
 
 QString channelTooltipText(int i, int mode, const std::string& word) {
-    return QString::number(channelNumber(i, mode)) + QLatin1Char(' ') + QString::fromStdString(word);
+    const QString number = QString::number(channelNumber(i, mode));
+    QString text = QString::fromStdString(word);
+    // "Channel %1": the number where the language puts it; a plain word
+    // follows the number.
+    if (text.contains(QLatin1String("%1"))) return text.replace(QLatin1String("%1"), number);
+    return number + QLatin1Char(' ') + text;
 }
 
 QString channelTooltip(int i) { return channelTooltipText(i, currentMode.load(), channelWord.get()); }

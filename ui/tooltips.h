@@ -35,7 +35,8 @@ constexpr TooltipEntry tooltipTable[] = {
 // The number channel slider 33 + i (i = 1..18) shows in display mode mode:
 // i, except that mode 3 numbers the first nine 9 down to 1.
 int channelNumber(int i, int mode);
-// "n word", e.g. "9 канал".
+// A word with "%1" takes the number there ("Channel %1"); any other word
+// follows the number and a blank ("13 канал").
 QString channelTooltipText(int i, int mode, const std::string& word);
 // The tooltip of channel slider 33 + i in the current mode with channelWord.
 QString channelTooltip(int i);

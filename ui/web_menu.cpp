@@ -1,8 +1,10 @@
 #include "ui/web_menu.h"
 
 #include <QMessageBox>
+#include <QPushButton>
 #include <QString>
 
+#include "app/extra_texts.h"
 #include "app/hooks.h"
 #include "app/parameters.h"
 #include "app/state.h"
@@ -45,12 +47,13 @@ QString withValue(const std::string& text, const std::string& value) {
     return QString::fromStdString(text).replace("%s", QString::fromStdString(value));
 }
 
-void say(QMessageBox::Icon icon, const QString& text) {
+QMessageBox* say(QMessageBox::Icon icon, const QString& text) {
     // No parent: the skinned main window's colours are not for a message box.
     auto* box = new QMessageBox(icon, "Lumivexor", text, QMessageBox::Ok);
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setTextInteractionFlags(Qt::TextSelectableByMouse);
     box->show();
+    return box;
 }
 
 bool start(const std::string& listen, std::string* error) {
@@ -86,6 +89,13 @@ void installWebPage() {
     if (!start(webAddress.get(), &error)) reportError("Lumivexor", error);
 }
 
+void turnWebPageOff() {
+    web::stopWebServer();
+    webAddress.set("");   // and so it stays at the next start
+    saveWindowSettings();
+    say(QMessageBox::Information, QString::fromStdString(extraText(ExtraText::webPageStopped)));
+}
+
 void openWebPage() {
     std::string error;
     // The first port is saved as "Web" only once the page listens on it.
@@ -104,7 +114,12 @@ void openWebPage() {
         text += "\n\n" + QString::fromStdString(web::pageText("web_menu_local"));
     else
         text += "\n\n" + withValue(web::pageText("web_menu_phone"), "\n" + others);
-    say(QMessageBox::Information, text);
+    // Where it is, and the way to turn it off again.
+    QMessageBox* box = say(QMessageBox::Information, text);
+    box->setObjectName(QStringLiteral("webPageBox"));
+    QPushButton* off = box->addButton(QString::fromStdString(extraText(ExtraText::webPageOff)), QMessageBox::DestructiveRole);
+    off->setObjectName(QStringLiteral("webPageOff"));
+    QObject::connect(off, &QPushButton::clicked, box, [] { turnWebPageOff(); });
 }
 
 }  // namespace lv

@@ -1,7 +1,7 @@
 // The control page in the browser, seen from the window: its commands go
 // through the window's own (menu entries, buttons, knobs and sliders, which
-// then show the change), and the menu entry "Web page…" turns it on and
-// shows its address. Main thread only.
+// then show the change), and the menu entry "Web page…" turns it on,
+// shows its address and offers to turn it off. Main thread only.
 #pragma once
 
 namespace lv {
@@ -11,7 +11,10 @@ namespace lv {
 void installWebPage();
 
 // The menu entry: starts the page (on "Web", or on port 8080 of this
-// machine when none is set, which is then saved) and says where it is.
+// machine when none is set, which is then saved) and says where it is, with
+// a button that turns it off (turnWebPageOff).
 void openWebPage();
+// Stops the page and forgets "Web" (saved), so it stays off; says so.
+void turnWebPageOff();
 
 }  // namespace lv

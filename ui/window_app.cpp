@@ -35,6 +35,7 @@
 #include "ui/image_button.h"
 #include "ui/indicator.h"
 #include "ui/knob.h"
+#include "ui/knob_beckon.h"
 #include "ui/main_window.h"
 #include "ui/notice.h"
 #include "ui/panel_buttons.h"
@@ -93,7 +94,7 @@ void wireHandlers() {
     WindowHookTargets targets;
     targets.paintLevels = refreshIndicator;
     targets.notice = showStatusNotice;
-    targets.name = showNameUtf8;
+    targets.name = showNameWhenFree;   // names wait while the first start's hint holds the notice
     targets.remote = showRemote;
     targets.error = showError;
     installWindowHooks(targets);
@@ -208,6 +209,7 @@ void runWindow(int argc, char** argv) {
     noticeParams.stepInterval = windowNoticeStepMs;
     noticeParams.stepPixels = windowNoticeStepPixels;
     startStatusNotice(firstStart);
+    if (firstStart) beckonKnob(11, brightnessKnobTurned);   // until the brightness knob is first turned
     createRepeatCounter(w);
     sampleReady.store(1);   // capture delivers once the analysis took this first block
     showRepeatCount(effectRepeats.load());

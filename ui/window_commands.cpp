@@ -12,6 +12,7 @@
 #include "ui/image_button.h"
 #include "ui/knob.h"
 #include "ui/notice.h"
+#include "ui/port_status.h"
 #include "ui/panel_buttons.h"
 #include "app/settings.h"
 #include "ui/picture_gadget.h"
@@ -161,7 +162,7 @@ void mainLoopPass() {
     if (const int change = effectsChange()) {
         applySkin(coverNumber.load(), 300 + coverNumber.load());
         if (change > 0)
-            replaceNotice(QString::fromStdString(effectName.get()), nameColour);
+            showNoticeWhenFree(effectName.get(), nameColour & 0xffffffu);   // after the first start's hint
         else
             deviceRefresh.store(1);
     }

@@ -176,6 +176,9 @@ TEST_F(Program, NoticesComeInTheChosenLanguage) {
         engine.signal(SIGTERM);
         EXPECT_EQ(engine.wait(15s), 0);
         EXPECT_NE(e2e::readFile(log()).find(c.notice), std::string::npos) << c.locale << "\n" << e2e::readFile(log());
+        // Said as the engine's other messages are: after the program's name.
+        EXPECT_NE(e2e::readFile(log()).find(std::string("lumivexor: ") + c.notice), std::string::npos)
+            << e2e::readFile(log());
         if (!c.settings) {
             const std::string saved = e2e::readFile(settings());
             EXPECT_EQ(saved.find("Language = Русский"), std::string::npos) << saved;

@@ -272,6 +272,13 @@ TEST(PreviewLine, BarsInChannelColoursStageAndMode) {
     EXPECT_NE(lv::previewLine(s).find("effects | mode 29 | remote"), std::string::npos);
     s.stage = 3;
     EXPECT_NE(lv::previewLine(s).find("no sound input | mode 29"), std::string::npos);
+    // The mode by its name, as the window shows it; a name from a language
+    // file cannot steer the terminal.
+    s.modeName = "Colour wheel";
+    EXPECT_NE(lv::previewLine(s).find("no sound input | Colour wheel | remote"), std::string::npos) << lv::previewLine(s);
+    EXPECT_EQ(lv::previewLine(s).find("mode 29"), std::string::npos);
+    s.modeName = "Bad\033[2Jname";
+    EXPECT_EQ(lv::previewLine(s).find("\033[2J"), std::string::npos);
 }
 
 }  // namespace

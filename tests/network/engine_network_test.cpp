@@ -110,6 +110,13 @@ TEST(EngineNetwork, OutputsFollowTheSerialFrameWithTheirDelays) {
         EXPECT_TRUE(background) << "the background colour lights runs 3, 9 and 15";
     }
 
+    // What lights is told: the port, and the three outputs that send.
+    EXPECT_TRUE(waitUntil([&] { return e2e::readFile(dir + "/engine.log").find("lumivexor: ") != std::string::npos &&
+                                       e2e::readFile(dir + "/engine.log").find("3 network outputs sending") !=
+                                           std::string::npos; },
+                          15s))
+        << log();
+
     // Music.
     const auto songStart = Clock::now();
     ASSERT_EQ(e2e::run({"paplay", song}, pulse.clientEnv(), 40s), 0);

@@ -131,6 +131,12 @@ TEST_F(Buttons, NewLanguageReachesRegisteredTooltips) {
     updateAllTooltips();
     EXPECT_EQ(shownTip(5), "All channels off");
     EXPECT_EQ(shownTip(51), "18 channel");
+    // The shipped language files put the number where their language wants
+    // it: "Channel 18", not "18 channel".
+    channelWord.set("Channel %1");
+    updateAllTooltips();
+    EXPECT_EQ(shownTip(51), "Channel 18");
+    EXPECT_EQ(shownTip(34), "Channel 1");
     EXPECT_FALSE(tooltipRegistered(6));
     EXPECT_TRUE(gadget(6)->toolTip().isEmpty());
 }

@@ -15,6 +15,10 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QGuiApplication>
+#include <QInputDialog>
+#include <QScreen>
+#include <QToolButton>
 #include <QLabel>
 #include <QPushButton>
 #include <QStyle>
@@ -37,6 +41,9 @@
 #include "ui/connection_dialog.h"
 #include "ui/port_status.h"
 #include "ui/registry.h"
+#include "ui/skin.h"
+#include "ui/style.h"
+#include "wait_for.h"
 
 namespace lv {
 namespace {
@@ -461,6 +468,124 @@ TEST_F(ConnectionDialog, DetectionRewritesTitleAndSlotTexts) {
     EXPECT_EQ(connectionDialogOpen(), 0);
     setConnectionDialogSlot(0, "ignored");  // closed: nothing to write into
     setConnectionDialogTitle("ignored");
+}
+
+// Without a serial port the list says so; a port can be typed by its path
+// ("…" beside the list), judged as --serial is: a pseudo-terminal opens and
+// is used, a name that cannot name a port is refused with the reason while
+// the port in use stays. A long path shows whole in the tooltip.
+TEST_F(ConnectionDialog, NoPortsSaysSoAndAPathCanBeTyped) {
+    portName.set("");
+    openConnectionDialog();
+    EXPECT_EQ(ports()->count(), 0);
+    EXPECT_EQ(ports()->currentIndex(), -1);
+    auto* state = window(connectionWindow)->findChild<QLabel*>("portState");
+    ASSERT_NE(state, nullptr);
+    EXPECT_TRUE(state->text().contains(QString::fromStdString(extraText(ExtraText::portNoneFound)).mid(1)))
+        << state->text().toStdString();
+    auto* type = window(connectionWindow)->findChild<QToolButton*>("typePortPath");
+    ASSERT_NE(type, nullptr);
+    EXPECT_TRUE(type->isVisible());
+    EXPECT_FALSE(type->geometry().intersects(ports()->geometry()));
+    EXPECT_LE(type->geometry().right(), 139) << "clear of the slot boxes";
+
+    // The port a Bluetooth link or a test would give: a long path.
+    Pty& line = pty();
+    const std::string longPath = folder_ + "/serial-by-id-usb-FTDI_FT232R_USB_UART_A10K5XYZ-if00-port0";
+    fs::create_symlink(line.path, longPath);
+    serialEnabled = 1;
+    const auto typeIn = [&](const std::string& text) {
+        QTest::mouseClick(type, Qt::LeftButton);
+        QInputDialog* ask = nullptr;
+        EXPECT_TRUE(waitFor([&] { return (ask = window(connectionWindow)->findChild<QInputDialog*>("portPathDialog")); },
+                            5000));
+        if (!ask) return;
+        EXPECT_TRUE(ask->isVisible());
+        ask->setTextValue(QString::fromStdString(text));
+        ask->accept();
+        flush();
+    };
+    typeIn("  " + longPath + " ");
+    EXPECT_EQ(portName.get(), longPath);
+    EXPECT_EQ(serialOpen.load(), 1);
+    EXPECT_EQ(portItems(), QStringList({QString::fromStdString(longPath)}));
+    EXPECT_EQ(ports()->currentText().toStdString(), longPath);
+    EXPECT_EQ(ports()->toolTip().toStdString(), longPath);
+    EXPECT_FALSE(state->text().contains(QString::fromStdString(extraText(ExtraText::portNoneFound)).mid(1)));
+    serialTick();
+    EXPECT_EQ(line.takeBytes(), 20u);
+
+    typeIn("a/../b");   // no port's name: refused, the port in use stays
+    EXPECT_EQ(portName.get(), longPath);
+    EXPECT_EQ(serialOpen.load(), 1);
+    EXPECT_EQ(state->text().toStdString(), fillIn(extraText(ExtraText::portCannotOpen), "a/../b",
+                                                  extraText(ExtraText::reasonBadName)));
+}
+
+// The dialog opens beside the main window, on its screen, where it is
+// whole; without a main window at the top-left corner.
+TEST_F(ConnectionDialog, OpensBesideTheMainWindow) {
+    QWidget main;
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    main.setGeometry(screen.left() + 20, screen.top() + 40, 200, 195);   // room on either side of it
+    registerWindow(0, &main);
+    main.show();
+    openConnectionDialog();
+    QWidget* w = window(connectionWindow);
+    const QRect placed(w->pos(), w->size());
+    EXPECT_FALSE(placed.intersects(main.frameGeometry())) << placed.x() << "," << placed.y();
+    EXPECT_TRUE(screen.contains(placed));
+    EXPECT_EQ(placed.top(), main.frameGeometry().top());
+    EXPECT_GT(placed.left(), main.frameGeometry().right());
+    closeConnectionDialog(false);
+    // A main window at the right edge: the dialog goes to its left.
+    main.move(screen.right() - 200 - 10, screen.top() + 40);
+    openConnectionDialog();
+    w = window(connectionWindow);
+    EXPECT_LT(w->pos().x() + w->width(), main.frameGeometry().left());
+    EXPECT_TRUE(screen.contains(QRect(w->pos(), w->size())));
+    closeConnectionDialog(false);
+    registerWindow(0, nullptr);
+}
+
+// A ticked box shows a tick in every skin's colours: pixels of the text
+// colour inside a box that keeps its field colour, none when clear.
+TEST_F(ConnectionDialog, TickedBoxesShowATick) {
+    const QColor faces[] = {QColor(40, 42, 46), QColor(30, 60, 110), QColor(200, 202, 206)};
+    const QColor labels[] = {QColor(220, 220, 220), QColor(200, 230, 255), QColor(20, 20, 20)};
+    for (int k = 0; k < 3; ++k) {
+        SCOPED_TRACE(k);
+        skinTextColour = {labels[k].red(), labels[k].green(), labels[k].blue()};
+        QImage face(443, 20, QImage::Format_RGB32);
+        face.fill(faces[k]);
+        setImage(80, face);
+        applySkinStyle();
+        serialEnabled = 1;
+        const SkinStyleColours colours = currentSkinStyleColours();
+        openConnectionDialog();
+        const auto indicatorPixels = [&](QCheckBox* b, QColor want) {
+            QStyleOptionButton option;
+            option.initFrom(b);
+            const QRect r = b->style()->subElementRect(QStyle::SE_CheckBoxIndicator, &option, b).adjusted(2, 2, -2, -2);
+            const QImage shot = b->grab().toImage();
+            int n = 0;
+            for (int y = r.top(); y <= r.bottom(); ++y)
+                for (int x = r.left(); x <= r.right(); ++x) {
+                    const QColor c = shot.pixelColor(x, y);
+                    n += std::abs(c.red() - want.red()) + std::abs(c.green() - want.green()) +
+                             std::abs(c.blue() - want.blue()) < 60;
+                }
+            return n;
+        };
+        QCheckBox* ticked = box(serialBoxGadget);
+        ASSERT_TRUE(ticked->isChecked());
+        EXPECT_GE(indicatorPixels(ticked, colours.text), 6) << "a tick";
+        EXPECT_GE(indicatorPixels(ticked, colours.field), 6) << "not a filled square";
+        ticked->setChecked(false);
+        EXPECT_EQ(indicatorPixels(ticked, colours.text), 0);
+        closeConnectionDialog(false);
+    }
+    setImage(80, QImage());
 }
 
 // What the user sees, saved for a look by eye when LV_DIALOG_SHOT names a

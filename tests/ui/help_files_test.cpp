@@ -21,9 +21,12 @@ const std::string helpFolder = std::string(LV_SOURCE_DIR) + "/Files/Help/";
 struct Page {
     const char* name;
     const char* spaceKey;
+    const char* brightnessKnob;   // the knob's caption and the mixer button's
+    const char* mixerButton;
 };
 
-const Page pages[] = {{"Help_En", "Space"}, {"Help_Ру", "Пробел"}};
+const Page pages[] = {{"Help_En", "Space", "<b>Brightness</b>", "<b>Mixer</b>"},
+                      {"Help_Ру", "Пробел", "<b>Яркость</b>", "<b>Микшер</b>"}};
 
 // Every key of the keyboard table, as the pages write it.
 std::vector<std::string> keys(const Page& page) {
@@ -64,6 +67,29 @@ TEST(ShippedHelp, CompiledHelpHoldsThePage) {
         EXPECT_EQ(chm.substr(0, 4), "ITSF");
         EXPECT_NE(chm.find("/index.html"), std::string::npos);
         EXPECT_NE(chm.find("/contents.hhc"), std::string::npos);
+    }
+}
+
+}  // namespace
+}  // namespace lv
+
+namespace lv {
+namespace {
+
+// Getting started: a display that stays dark on a first start is the low
+// default brightness before it is the wrong source, so the knob comes first.
+TEST(ShippedHelp, GettingStartedNamesTheBrightnessKnobBeforeTheSource) {
+    for (const Page& page : pages) {
+        SCOPED_TRACE(page.name);
+        const std::string html = readAll(helpFolder + page.name + ".html");
+        const auto start = html.find("<h2 id=\"start\">");
+        ASSERT_NE(start, std::string::npos);
+        const std::string section = html.substr(start, html.find("<h2", start + 1) - start);
+        const auto knob = section.find(page.brightnessKnob);
+        const auto mixer = section.find(page.mixerButton);
+        ASSERT_NE(knob, std::string::npos);
+        ASSERT_NE(mixer, std::string::npos);
+        EXPECT_LT(knob, mixer);
     }
 }
 

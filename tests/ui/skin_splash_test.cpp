@@ -8,6 +8,7 @@
 #include <QDialog>
 #include <QFileInfo>
 #include <QMenu>
+#include <QMessageBox>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -548,6 +549,44 @@ TEST_F(Skin, RepeatCounterTakesTheSkinColour) {
     applySkinColour(&loose);
     EXPECT_EQ(loose.palette().color(QPalette::WindowText), QColor(10, 20, 30));
     applySkinColour(nullptr);
+}
+
+// A skin chosen while the window runs reaches everything at once: the
+// repeat count shows in the new label colour, and a message box already
+// open (the web page's address) takes the new dialog colours, as the menu
+// and the connection dialog do.
+TEST_F(Skin, LiveSwitchReachesTheCountAndOpenBoxes) {
+    QWidget parent;
+    parent.resize(200, 60);
+    auto* counter = new QLabel(QStringLiteral("888"), &parent);
+    counter->setGeometry(10, 10, 60, 30);
+    counter->setFont(QFont(counter->font().family(), 20, QFont::Bold));
+    registerGadget(19, counter);
+    QMessageBox box(QMessageBox::Information, QStringLiteral("Lumivexor"), QStringLiteral("The control page is on"),
+                    QMessageBox::Ok);
+    const auto countShows = [&](Rgb c) {
+        const QImage shot = counter->grab().toImage();
+        int n = 0;
+        for (int y = 0; y < shot.height(); ++y)
+            for (int x = 0; x < shot.width(); ++x) n += nearColour(shot.pixel(x, y), c, 24);
+        return n;
+    };
+    writeShippedPanel(1, QColor(34, 60, 108), nullptr);
+    writeShippedPanel(2, QColor(206, 209, 214), nullptr);
+    skinColours[1] = "255,220,120";
+    skinColours[2] = "024,028,036";
+    applySkin(1, 301);
+    box.show();
+    parent.show();
+    EXPECT_GT(countShows(Rgb{255, 220, 120}), 10);
+    applySkin(2, 302);   // live, with the box open
+    EXPECT_GT(countShows(Rgb{24, 28, 36}), 10);
+    EXPECT_EQ(countShows(Rgb{255, 220, 120}), 0);
+    const SkinStyleColours light = skinStyleColours(QColor(206, 209, 214), QColor(24, 28, 36));
+    const QImage shot = box.grab().toImage();
+    EXPECT_EQ(QColor(shot.pixel(shot.width() - 4, shot.height() / 2)), light.background);
+    applySkin(1, 301);
+    EXPECT_GT(countShows(Rgb{255, 220, 120}), 10);
 }
 
 // ---- splash -----------------------------------------------------------------

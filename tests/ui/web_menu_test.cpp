@@ -4,13 +4,18 @@
 #include <unistd.h>
 
 #include <QApplication>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPushButton>
 #include <filesystem>
 #include <fstream>
 
 #include "app/app_folder.h"
+#include "app/extra_texts.h"
 #include "app/knob_math.h"
 #include "app/state.h"
 #include "app/ui_texts.h"
+#include "app/web_address.h"
 #include "effects/effect_state.h"
 #include "ui/image_button.h"
 #include "ui/knob.h"
@@ -122,6 +127,56 @@ TEST_F(WebInWindow, CommandsMoveThePanelAndTheMenu) {
     apply("c=alloff&v=0");
     EXPECT_EQ(allChannelsOff.load(), 0);
     EXPECT_TRUE(pause->picture().isNull());
+}
+
+}  // namespace
+}  // namespace lv
+
+namespace lv {
+namespace {
+
+// "Web page…" turns the page on and says where; its box turns it off again,
+// for good (the setting is cleared), and the entry turns it on once more.
+TEST_F(WebInWindow, TheMenuTurnsThePageOnAndOff) {
+    const std::string port = std::to_string(20000 + getpid() % 20000);
+    webAddress.set(port);
+    const auto findBox = [](const char* name) -> QMessageBox* {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible() && box->objectName() == name)
+                return box;
+        return nullptr;
+    };
+    openWebPage();
+    ASSERT_FALSE(web::webPageAddress().empty());
+    QMessageBox* box = findBox("webPageBox");
+    ASSERT_NE(box, nullptr);
+    EXPECT_TRUE(box->text().contains(QString::fromStdString(web::webPageAddress())));
+    auto* off = box->findChild<QPushButton*>("webPageOff");
+    ASSERT_NE(off, nullptr);
+    EXPECT_EQ(off->text().toStdString(), extraText(ExtraText::webPageOff));
+    off->click();
+    QApplication::processEvents();
+    EXPECT_TRUE(web::webPageAddress().empty());
+    EXPECT_TRUE(webAddress.get().empty());
+    std::ifstream saved("settings.ini");
+    const std::string settings((std::istreambuf_iterator<char>(saved)), {});
+    EXPECT_EQ(settings.find("Web = " + port), std::string::npos) << settings;
+
+    openWebPage();   // on again, at the first port of its own
+    EXPECT_FALSE(web::webPageAddress().empty());
+    EXPECT_EQ(webAddress.get(), "8080");
+    web::stopWebServer();
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (qobject_cast<QMessageBox*>(w)) w->close();
+    QApplication::processEvents();
+}
+
+// Every entry of the menu's first level has its picture from the same set.
+TEST_F(WebInWindow, EveryMenuEntryHasItsIcon) {
+    for (QAction* a : popupMenu()->actions()) {
+        if (a->isSeparator()) continue;
+        EXPECT_FALSE(a->icon().isNull()) << a->text().toStdString();
+    }
 }
 
 }  // namespace

@@ -31,6 +31,8 @@
 #include "ui/notice.h"
 #include "ui/panel_buttons.h"
 #include "ui/port_status.h"
+#include "ui/knob_beckon.h"
+#include "wait_for.h"
 
 namespace lv {
 namespace {
@@ -94,7 +96,12 @@ protected:
     }
     void TearDown() override {
         closeDataPort();
+        if (nameShown()) endNameDisplay();
         stopNotice();
+        noticeParams.stepInterval = 20;
+        noticeParams.stepPixels = 1;
+        noticePassEnded = nullptr;
+        noticeAfterName = nullptr;
         serialReportHook = nullptr;
         portNoticeText = nullptr;
         hooks = InterfaceHooks{};
@@ -115,7 +122,7 @@ TEST_F(StatusNotice, TellsThePortsStateInsteadOfNoDevice) {
     startStatusNotice(false);
     EXPECT_EQ(shown(), "No device found");
     ASSERT_TRUE(openDataPort(line.path));
-    EXPECT_EQ(shown(), "Serial port " + line.path + " open: sending frames");
+    EXPECT_EQ(shown(), "Serial port " + line.path + " open: sending frames \u00b7 no USB light device");
     EXPECT_EQ(noticeParams.colour, connectedColour);
     openDataPort(line.path + "-gone");
     EXPECT_EQ(shown(), "Cannot open serial port " + line.path + "-gone: no such device");
@@ -139,35 +146,103 @@ TEST_F(StatusNotice, DevicesAndPortShareTheLine) {
     ASSERT_TRUE(openDataPort(line.path));
     EXPECT_EQ(deviceNotice(products, open, 1, &green),
               "Lamp HID device connected \u00b7 Serial port " + line.path + " open: sending frames");
-    EXPECT_EQ(deviceNotice(products, open, 0, &green), "Serial port " + line.path + " open: sending frames");
+    EXPECT_EQ(deviceNotice(products, open, 0, &green),
+              "Serial port " + line.path + " open: sending frames \u00b7 no USB light device");
     EXPECT_TRUE(green);
 }
 
-// A first start greets with the hint, once, in the chosen language; after
-// one pass the status notice stays alone. A later start says nothing of it.
-TEST_F(StatusNotice, FirstStartHintComesOnce) {
+// A first start greets with the hint. It holds the notice for three passes,
+// whatever else wants it: the status waits for the end of a pass, a name
+// from the engine (the effects start at once on a silent source) until the
+// hint lets go. A later start says nothing of it.
+TEST_F(StatusNotice, FirstStartHintHoldsTheNoticeForThreePasses) {
+    noticeParams.stepInterval = 1;    // quick passes; the first wait stays 500 ms
+    noticeParams.stepPixels = 64;
+    const std::string hint = "Turn the \u201cBrightness\u201d knob clockwise for more light   \u2022   ";
     startStatusNotice(true);
     EXPECT_TRUE(noticeOnceShown());
-    EXPECT_EQ(shown(), "Turn the \u201cBrightness\u201d knob clockwise for more light   \u2022   No device found");
-    // A port's news during the hint keeps the hint in front.
+    EXPECT_EQ(shown(), hint + "No device found");
+
     test::Pty line;
     serialEnabled = 1;
     ASSERT_TRUE(openDataPort(line.path));
-    EXPECT_EQ(shown(), "Turn the \u201cBrightness\u201d knob clockwise for more light   \u2022   Serial port " + line.path +
-                           " open: sending frames");
-    auto* once = window_->findChild<QTimer*>("noticeOnce");
-    ASSERT_NE(once, nullptr);
-    EXPECT_TRUE(once->isActive());
-    // It lasts one pass of the text across the strip, at 20 ms a pixel.
-    EXPECT_GT(once->remainingTime(), (185 + 200) * 20);
-    once->stop();
-    QMetaObject::invokeMethod(once, "timeout", Qt::DirectConnection);   // the pass is over
+    showNameWhenFree("Running 1LED", 0x00B4FF, effectNameMs);
+    EXPECT_EQ(shown(), hint + "No device found") << "the pass is not over";
+    EXPECT_FALSE(nameShown()) << "the effect's name waits";
+    // At the end of the first pass the new status joins the hint.
+    ASSERT_TRUE(waitFor([&] { return shown() != hint + "No device found"; }));
+    EXPECT_EQ(shown(), hint + "Serial port " + line.path + " open: sending frames \u00b7 no USB light device");
+    EXPECT_TRUE(noticeOnceShown());
+    EXPECT_FALSE(nameShown());
+    // After the third pass: the waiting name, then the status alone.
+    ASSERT_TRUE(waitFor([] { return !noticeOnceShown(); }));
+    EXPECT_TRUE(nameShown());
+    EXPECT_EQ(qobject_cast<QLabel*>(gadget(nameText))->text(), "Running 1LED");
+
+    // The effects' start as the main loop tells it waits too, for the knob.
+    endNameDisplay();
+    startStatusNotice(true);
+    showNoticeWhenFree("Running 1LED", 0x00B4FF);
+    EXPECT_EQ(shown(), hint + "No device found");
+    brightnessKnobTurned();
     EXPECT_FALSE(noticeOnceShown());
-    EXPECT_EQ(shown(), "Serial port " + line.path + " open: sending frames");
+    EXPECT_EQ(shown(), "Running 1LED");
 
     startStatusNotice(false);
     EXPECT_FALSE(noticeOnceShown());
     EXPECT_EQ(shown(), "No device found");
+    showNameWhenFree("Running 1LED", 0x00B4FF, effectNameMs);
+    EXPECT_TRUE(nameShown()) << "no hint: at once";
+}
+
+// Whatever lights is told: the USB devices, the serial port, the network
+// outputs; "no USB light device" only beside something else that lights.
+TEST_F(StatusNotice, TellsWhatLights) {
+    struct Case {
+        const char* devices;
+        const char* port;
+        bool portSending;
+        int network;
+        const char* text;
+        bool green;
+    } cases[] = {
+        {"", "", false, 0, "No device found", false},
+        {"", "", false, 2, "2 network outputs sending \u00b7 no USB light device", true},
+        {"", "", false, 1, "1 network output sending \u00b7 no USB light device", true},
+        {"Lamp HID device connected", "", false, 3, "Lamp HID device connected \u00b7 3 network outputs sending", true},
+        {"", "Cannot open serial port COM3: no such device", false, 0, "Cannot open serial port COM3: no such device",
+         false},
+        {"", "Cannot open serial port COM3: no such device", false, 1,
+         "Cannot open serial port COM3: no such device \u00b7 1 network output sending \u00b7 no USB light device", true},
+        {"", "Serial port COM3 open: sending frames", true, 0,
+         "Serial port COM3 open: sending frames \u00b7 no USB light device", true},
+    };
+    for (const Case& c : cases) {
+        bool green = !c.green;
+        EXPECT_EQ(statusNotice(c.devices, c.port, c.portSending, c.network, &green), c.text);
+        EXPECT_EQ(green, c.green) << c.text;
+    }
+    useLanguage("Русский");
+    const std::pair<int, const char*> russian[] = {{1, "1 сетевой выход передаёт"}, {2, "2 сетевых выхода передают"},
+                                                   {4, "4 сетевых выхода передают"}, {5, "5 сетевых выходов передают"},
+                                                   {8, "8 сетевых выходов передают"}};
+    for (const auto& [n, text] : russian) EXPECT_EQ(networkSendingText(n), text);
+    useLanguage("Українська");
+    EXPECT_EQ(networkSendingText(2), "2 мережеві виходи передають");
+    useLanguage("English");
+
+    // Outputs that start or stop sending reach the notice with the next tick.
+    startStatusNotice(false);
+    detectionTick();
+    EXPECT_EQ(shown(), "No device found");
+    networkOutputsSending = 2;
+    detectionTick();
+    EXPECT_EQ(shown(), "2 network outputs sending \u00b7 no USB light device");
+    EXPECT_EQ(noticeParams.colour, connectedColour);
+    networkOutputsSending = 0;
+    detectionTick();
+    EXPECT_EQ(shown(), "No device found");
+    EXPECT_EQ(noticeParams.colour, noDeviceColour);
 }
 
 // ---- knobs and sliders ---------------------------------------------------------------
@@ -197,6 +272,44 @@ protected:
 
 // A notch turns the knob 5 degrees as a key does, away from the user
 // clockwise; parts of a notch add up; the dead zone holds.
+// A first start: the brightness knob wears a breathing ring that never
+// takes the mouse, until the knob is first turned, by any means; the turn
+// also ends the hint, and the value shows while the knob moves.
+TEST_F(Controls, BrightnessKnobBeckonsUntilFirstTurned) {
+    EXPECT_DOUBLE_EQ(beckonStrength(0), 0.25);
+    EXPECT_DOUBLE_EQ(beckonStrength(beckonPeriodMs / 2), 1.0);
+    EXPECT_DOUBLE_EQ(beckonStrength(beckonPeriodMs), 0.25);
+
+    startStatusNotice(true);
+    beckonKnob(11, brightnessKnobTurned);
+    QWidget* ring = beckonRing();
+    ASSERT_NE(ring, nullptr);
+    EXPECT_TRUE(ring->isVisibleTo(panel.get()));
+    EXPECT_TRUE(ring->geometry().contains(gadget(11)->geometry()));
+    const QPoint centre = gadget(11)->geometry().center();
+    EXPECT_EQ(panel->childAt(centre), gadget(11)) << "the knob under the ring still takes the mouse";
+    // It breathes: its picture differs between faint and strong.
+    const QImage first = panel->grab(ring->geometry()).toImage();
+    ASSERT_TRUE(waitFor([&] { return panel->grab(ring->geometry()).toImage() != first; }, 5000));
+
+    runPostedEvents();
+    ASSERT_NE(beckonRing(), nullptr) << "nothing turned it yet";
+    wheel(11, 120);
+    EXPECT_EQ(qobject_cast<QLabel*>(gadget(nameText))->text(), "Brightness 6 %");
+    ASSERT_TRUE(waitFor([] { return beckonRing() == nullptr; }, 5000));
+    EXPECT_FALSE(noticeOnceShown());
+    EXPECT_TRUE(nameShown()) << "the value stays its time";
+    EXPECT_EQ(noticeParams.text, "No device found") << "what scrolls after it";
+
+    // Keys and the page turn the knob without the mouse: the ring goes too.
+    startStatusNotice(true);
+    beckonKnob(11, brightnessKnobTurned);
+    setKnobAngle(11, knobAngle(11) + 5);
+    ASSERT_TRUE(waitFor([] { return beckonRing() == nullptr && !noticeOnceShown(); }, 5000));
+    noticePassEnded = nullptr;
+    noticeAfterName = nullptr;
+}
+
 TEST_F(Controls, WheelTurnsAKnobLikeTheKeys) {
     setKnobAngle(11, 180);
     wheel(11, 120);

@@ -1,4 +1,4 @@
-// Menu icons 73..83 (one set of coloured tiles) and the Windows icon (.ico) container.
+// Menu icons 73..83, 110 and 111 (one set of coloured tiles) and the Windows icon (.ico) container.
 #include "art.h"
 
 #include <QBuffer>
@@ -155,6 +155,40 @@ QImage menuIcon(int number, int size)
         }
         small.closeSubpath();
         symbol(p, star.united(small));
+        break;
+    }
+    case 110: {   // the web page: a browser window with its address bar
+        tile(p, QColor(20, 140, 120));
+        QPainterPath frame;
+        frame.addRoundedRect(QRectF(3.0, 3.6, 10.0, 8.8), 1.4, 1.4);
+        QPainterPath bar;
+        bar.moveTo(3.4, 6.2);
+        bar.lineTo(12.6, 6.2);
+        QPainterPath page;
+        page.moveTo(5.4, 8.6);
+        page.lineTo(10.6, 8.6);
+        page.moveTo(5.4, 10.4);
+        page.lineTo(9.0, 10.4);
+        symbol(p, stroke(frame, 1.3).united(stroke(bar, 1.1)).united(stroke(page, 0.9)));
+        p.setPen(Qt::NoPen);
+        p.setBrush(Qt::white);
+        p.drawEllipse(QPointF(4.9, 4.9), 0.55, 0.55);
+        p.drawEllipse(QPointF(6.5, 4.9), 0.55, 0.55);
+        break;
+    }
+    case 111: {   // network lights: a bulb sending waves
+        tile(p, QColor(190, 50, 120));
+        const QPointF c(5.6, 6.8);
+        QPainterPath bulb;
+        bulb.addEllipse(c, 2.7, 2.7);
+        bulb.addRoundedRect(QRectF(4.4, 9.0, 2.4, 3.4), 0.6, 0.6);
+        QPainterPath waves;
+        for (double r : {4.6, 6.8}) {
+            const QRectF round(c.x() - r, c.y() - r, 2 * r, 2 * r);
+            waves.arcMoveTo(round, -38);
+            waves.arcTo(round, -38, 76);
+        }
+        symbol(p, bulb.united(stroke(waves, 1.2)));
         break;
     }
     }

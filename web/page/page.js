@@ -90,7 +90,8 @@ function buildChannels(c) {
     box.replaceChildren(...rows);
   }
   c.channels.forEach((y, k) => {
-    setText("ch" + k + "Label", (k + 1) + " " + c.names.channel);
+    const word = c.names.channel;
+    setText("ch" + k + "Label", word.includes("%1") ? word.replace("%1", k + 1) : (k + 1) + " " + word);
     setText("ch" + k + "Value", gainText(y));
     if (!busy.has("ch" + k)) $("ch" + k).value = 65 - y;
   });
