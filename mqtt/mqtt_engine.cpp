@@ -107,7 +107,9 @@ Snapshot currentSnapshot() {
     s.mode = ui(firstModeNameSlot + (mode < modeCount ? mode : 0));
     s.effect = effectItemText(effectItemSelected.load());
     s.numbers.push_back(knobValue(knobAngleLeft, leftKnobMin, leftKnobMax));
-    for (int i = 0; i < paramSliderCount; ++i) s.numbers.push_back(sliderValueAt(firstParamSlider + i, paramSliderPos[i]));
+    for (int i = 0; i < paramSliderCount; ++i)
+        s.numbers.push_back(sliderValueAt(firstParamSlider + i, paramSliderPos[i]) *
+                            numberSpecs()[static_cast<size_t>(i + 1)].scale);
     if (captureStreamOpen.load() == 0)
         s.state = "no_input";
     else if (effectsActive.load() == 1)
@@ -209,7 +211,7 @@ void applyOne(const Command& c, const std::string& topic) {
             const int v = static_cast<int>(std::lround(c.value));
             web::applyCommand({web::CommandKind::speed, v < 1 ? 1 : (v > 25 ? 25 : v)});
         } else {
-            web::applyCommand({web::CommandKind::slider, spec.gadget, sliderPositionFor(spec.gadget, c.value)});
+            web::applyCommand({web::CommandKind::slider, spec.gadget, sliderPositionFor(spec.gadget, c.value / spec.scale)});
         }
         break;
     }

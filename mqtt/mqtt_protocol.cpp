@@ -107,23 +107,24 @@ std::string topicLevel(std::string_view hostName) {
 
 const std::vector<NumberSpec>& numberSpecs() {
     // Ranges as the sliders give them (position 0 and 63), units where the
-    // value has one.
+    // value has one; the two delays count in the pause clock's units, shown
+    // in seconds.
     static const std::vector<NumberSpec> specs = {
-        {"effect_speed", 10, "", 1, 25, 1, 0},
-        {"agc_speed", 20, "", 0.02, 1.28, 0.02, 2},
-        {"fall_speed", 21, "", 1, 42.02, 0.01, 2},
-        {"compression", 22, "", 0.118, 1, 0.001, 3},
-        {"effect_delay", 23, "s", 2.5, 20, 0.01, 2},
-        {"effect_repeats", 24, "", 1, 64, 1, 0},
-        {"pause_level", 25, "", 1, 505, 1, 0},
-        {"background_delay", 26, "s", 0.5, 2.5, 0.001, 3},
-        {"background_rise", 27, "", 0.2, 1.996, 0.001, 3},
-        {"background_brightness", 28, "", 1, 254, 1, 0},
-        {"background_colour", 29, "", 0, 6, 1, 0},
-        {"key_interval", 30, "ms", 60, 627, 1, 0},
-        {"on_off_threshold", 31, "", 3, 251, 1, 0},
-        {"tail_brightness", 32, "", 0, 255, 1, 0},
-        {"expansion", 33, "", 1, 4.9375, 0.0625, 4},
+        {"effect_speed", 10, "", 1, 25, 1, 0, 1},
+        {"agc_speed", 20, "", 0.02, 1.28, 0.02, 2, 1},
+        {"fall_speed", 21, "", 1, 42.02, 0.01, 2, 1},
+        {"compression", 22, "", 0.118, 1, 0.001, 3, 1},
+        {"effect_delay", 23, "s", 1.18, 9.48, 0.01, 2, pauseClockSeconds},
+        {"effect_repeats", 24, "", 1, 64, 1, 0, 1},
+        {"pause_level", 25, "", 1, 505, 1, 0, 1},
+        {"background_delay", 26, "s", 0.237, 1.185, 0.001, 3, pauseClockSeconds},
+        {"background_rise", 27, "", 0.2, 1.996, 0.001, 3, 1},
+        {"background_brightness", 28, "", 1, 254, 1, 0, 1},
+        {"background_colour", 29, "", 0, 6, 1, 0, 1},
+        {"key_interval", 30, "ms", 60, 627, 1, 0, 1},
+        {"on_off_threshold", 31, "", 3, 251, 1, 0, 1},
+        {"tail_brightness", 32, "", 0, 255, 1, 0, 1},
+        {"expansion", 33, "", 1, 4.9375, 0.0625, 4, 1},
     };
     return specs;
 }

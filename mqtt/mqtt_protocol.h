@@ -42,7 +42,10 @@ struct NumberSpec {
     const char* unit;     // "" for none
     double min, max, step;
     int decimals;         // as the state is written
+    double scale;         // the number = the slider's value x scale
 };
+// The pause clock's unit in seconds: 0.049 per 1024-frame block at 44100 Hz.
+constexpr double pauseClockSeconds = 1024.0 / 44100.0 / 0.049;
 constexpr int numberCount = 15;
 const std::vector<NumberSpec>& numberSpecs();
 

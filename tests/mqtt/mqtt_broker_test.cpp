@@ -173,8 +173,9 @@ TEST_F(Mqtt, TheDeviceAppearsInHomeAssistantAndObeysIt) {
     ASSERT_TRUE(watch.waitFor(base + "/effect/state", effect, 5s)) << e.log();
     ASSERT_TRUE(mqtttest::publish(broker, base + "/number/effect_repeats/set", "10"));
     ASSERT_TRUE(watch.waitFor(base + "/number/effect_repeats/state", "10", 5s)) << e.log();
-    ASSERT_TRUE(mqtttest::publish(broker, base + "/number/effect_delay/set", "10"));
-    ASSERT_TRUE(watch.waitFor(base + "/number/effect_delay/state", "10.00", 5s)) << e.log();
+    // The delay in seconds: 4.74 s is 10 of the pause clock's units.
+    ASSERT_TRUE(mqtttest::publish(broker, base + "/number/effect_delay/set", "4.74"));
+    ASSERT_TRUE(watch.waitFor(base + "/number/effect_delay/state", "4.74", 5s)) << e.log();
 
     // Junk changes nothing and is said.
     const std::pair<std::string, std::string> junk[] = {

@@ -83,11 +83,11 @@ TEST(MqttCommands, GoodPayloads) {
     ASSERT_TRUE(c);
     EXPECT_EQ(c->kind, Command::Kind::effect);
     EXPECT_EQ(c->effect, "Running 1LED");
-    c = parseCommand("number/effect_delay/set", "10.5", &why);
+    c = parseCommand("number/effect_delay/set", "4.5", &why);
     ASSERT_TRUE(c) << why;
     EXPECT_EQ(c->kind, Command::Kind::number);
     EXPECT_EQ(numberSpecs()[static_cast<size_t>(c->number)].gadget, 23);
-    EXPECT_DOUBLE_EQ(c->value, 10.5);
+    EXPECT_DOUBLE_EQ(c->value, 4.5);
     c = parseCommand("battery/press", "PRESS", &why);
     ASSERT_TRUE(c);
     EXPECT_EQ(c->kind, Command::Kind::battery);
@@ -139,7 +139,7 @@ TEST(MqttNumbers, ValuesAreTheSlidersOwnAndComeBackToTheirPositions) {
     // The table's ends are the sliders' ends (position 0 and 63).
     for (const NumberSpec& s : numberSpecs()) {
         if (s.gadget == 10) continue;
-        const double a = sliderValueAt(s.gadget, 0), b = sliderValueAt(s.gadget, 63);
+        const double a = sliderValueAt(s.gadget, 0) * s.scale, b = sliderValueAt(s.gadget, 63) * s.scale;
         EXPECT_NEAR(std::min(a, b), s.min, s.step / 2 + 1e-6) << s.key;
         EXPECT_NEAR(std::max(a, b), s.max, s.step / 2 + 1e-6) << s.key;
         for (int p = 0; p <= 63; ++p) {
@@ -153,6 +153,8 @@ TEST(MqttNumbers, ValuesAreTheSlidersOwnAndComeBackToTheirPositions) {
     EXPECT_EQ(sliderValueAt(28, 63), 254);
     EXPECT_EQ(sliderPositionFor(29, 1), 10);
     EXPECT_EQ(sliderPositionFor(23, 10.0), 27);   // 2.5 + 27 x 0.27777 = 9.99979
+    // The delays in seconds: the pause clock's unit is 1024 / 44100 / 0.049 s.
+    EXPECT_NEAR(pauseClockSeconds, 0.4739, 1e-4);
     // Brightness: 128 is half the knob, and the knob's values come back.
     EXPECT_EQ(knobValueForBrightness(128), 32);
     EXPECT_EQ(knobValueForBrightness(0), 0);
