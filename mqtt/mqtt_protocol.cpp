@@ -41,13 +41,10 @@ int roundHalfEven(double v) { return static_cast<int>(std::nearbyint(v)); }
 bool parseBroker(std::string_view text, Broker* out) {
     Broker b;
     if (text.size() > 300 || !allPlain(text)) return false;
-    bool scheme = false;
     if (text.rfind("mqtts://", 0) == 0) {
         b.tls = true;
-        scheme = true;
         text.remove_prefix(8);
     } else if (text.rfind("mqtt://", 0) == 0) {
-        scheme = true;
         text.remove_prefix(7);
     }
     if (!text.empty() && text.back() == '/') text.remove_suffix(1);
@@ -82,7 +79,6 @@ bool parseBroker(std::string_view text, Broker* out) {
     b.port = b.tls ? 8883 : 1883;
     if (!port.empty() && !portNumber(port, &b.port)) return false;
     if (b.port == 8883) b.tls = true;
-    (void)scheme;
     *out = std::move(b);
     return true;
 }
