@@ -76,12 +76,13 @@ std::vector<Message> discoveryMessages(const Device& d, const Names& n) {
         out.push_back({configTopic(d, "light", "light"), text(o)});
     }
     {
+        // A select needs options: without an effect file there is none.
         QJsonObject o = entity(d, "effect", n.effect);
         o["command_topic"] = q(d.base + "/effect/set");
         o["state_topic"] = q(d.base + "/effect/state");
         o["options"] = array(n.effects);
         o["icon"] = "mdi:animation-play";
-        out.push_back({configTopic(d, "select", "effect"), text(o)});
+        out.push_back({configTopic(d, "select", "effect"), n.effects.empty() ? std::string() : text(o)});
     }
     const auto& specs = numberSpecs();
     for (size_t i = 0; i < specs.size(); ++i) {

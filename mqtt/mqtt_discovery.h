@@ -51,8 +51,9 @@ std::vector<std::string> commandTopics(const Device& d);
 // Home Assistant's announcement of itself.
 std::string statusTopic(const Device& d);
 
-// Every config message, retained. Outputs slots not configured get an
-// empty payload (a light removed since is removed there too).
+// Every config message, retained. Output slots not configured get an
+// empty payload (a light removed since is removed there too), and so does
+// the effect select while the effect list is empty.
 std::vector<Message> discoveryMessages(const Device& d, const Names& n);
 
 // Every config topic this device may have used (for removal: each with an

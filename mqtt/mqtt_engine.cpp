@@ -51,7 +51,7 @@ std::vector<Command> queued;
 std::vector<std::string> queuedTopics;
 bool drainPosted = false;
 bool floodSaid = false;
-Clock::time_point lastIgnoredSaid;
+std::map<std::string, Clock::time_point> lastIgnoredSaid;   // per first topic level
 std::atomic<bool> tickPosted{false};
 
 // ---- the main thread's own ---------------------------------------------------------
@@ -243,11 +243,15 @@ void onCommand(const std::string& topic, const std::string& payload) {
     const std::optional<Command> c = parseCommand(topic, payload, &why);
     std::lock_guard<std::mutex> g(shared);
     if (!c) {
-        // One line per bad message, at most one a second (a flood of junk
-        // says little).
+        // One line per bad message, at most one a second for each kind of
+        // topic (a flood of junk says little).
+        const std::string level = topic.substr(0, topic.find('/'));
+        const bool known = level == "light" || level == "effect" || level == "number" || level == "battery" ||
+                           level == "next";
+        auto& last = lastIgnoredSaid[known ? level : std::string("other")];
         const auto now = Clock::now();
-        if (now - lastIgnoredSaid < std::chrono::seconds(1)) return;
-        lastIgnoredSaid = now;
+        if (last != Clock::time_point{} && now - last < std::chrono::seconds(1)) return;
+        last = now;
         addEvent({ClientEvent::Kind::ignored, why, topic});
         postTick();
         return;

@@ -188,10 +188,7 @@ TEST_F(Mqtt, TheDeviceAppearsInHomeAssistantAndObeysIt) {
         {"/number/key_interval/set", "5"},
         {"/battery/press", "twice"},
     };
-    for (const auto& [topic, payload] : junk) {
-        ASSERT_TRUE(mqtttest::publish(broker, base + topic, payload));
-        std::this_thread::sleep_for(1100ms);   // one line a second is said
-    }
+    for (const auto& [topic, payload] : junk) ASSERT_TRUE(mqtttest::publish(broker, base + topic, payload));
     ASSERT_TRUE(e.logSays("was ignored: no mode or effect is called \"No such effect\"")) << e.log();
     EXPECT_TRUE(e.logSays("was ignored: not a JSON object")) << e.log();
     // A flood of commands: bounded, the frames go on.

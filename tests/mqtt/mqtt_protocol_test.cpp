@@ -249,6 +249,14 @@ TEST(MqttDiscovery, EveryConfigIsJsonWithTheFieldsItsPlatformNeeds) {
     EXPECT_EQ(empty, 7);
     // Every topic of them, for the removal.
     EXPECT_EQ(discoveryTopics(d).size(), messages.size());
+    // No effect file, no effects: the select is removed rather than sent
+    // without options (Home Assistant would refuse it).
+    Names none = testNames();
+    none.effects.clear();
+    for (const Message& m : discoveryMessages(d, none))
+        if (m.topic.find("/select/") != std::string::npos) {
+            EXPECT_TRUE(m.payload.empty());
+        }
 }
 
 TEST(MqttDiscovery, StatesMatchTheConfigsTopics) {
