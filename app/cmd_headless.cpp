@@ -11,6 +11,7 @@
 #include "app/headless_startup.h"
 #include "app/safe_text.h"
 #include "app/user_dir.h"
+#include "mqtt/mqtt_protocol.h"
 #include "web/web_protocol.h"
 
 namespace lv {
@@ -42,6 +43,18 @@ int runHeadless(const Args& args) {
                      "lumivexor: --web takes PORT or ADDRESS:PORT (for example 8080, or 0.0.0.0:8080 for every "
                      "network), not '%s' (see lumivexor --help)\n",
                      options.web.c_str());
+        return 2;
+    }
+    lv::mqtt::Broker broker;
+    if (!options.mqtt.empty() && options.mqtt != "off" && !lv::mqtt::parseBroker(options.mqtt, &broker)) {
+        sayOnStderr("lumivexor", "--mqtt takes [USER@]HOST[:PORT] or mqtts://[USER@]HOST[:PORT] (for example "
+                                 "192.168.1.10, or ha@broker.local:1883), or off; not '" + options.mqtt +
+                                     "' (see lumivexor --help)");
+        return 2;
+    }
+    if (!options.mqttPrefix.empty() && !lv::mqtt::prefixValid(options.mqttPrefix)) {
+        sayOnStderr("lumivexor", "--mqtt-prefix takes a topic prefix without blanks, '+', '#' or a '/' at either "
+                                 "end (for example homeassistant); not '" + options.mqttPrefix + "'");
         return 2;
     }
     const bool file = options.hasInput && options.input != "-";

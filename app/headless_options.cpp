@@ -25,7 +25,8 @@ bool wholeNumber(const std::string& text, int lo, int hi, int* out) {
 
 bool takesValue(const std::string& name) {
     return name == "--input" || name == "--source" || name == "--serial" || name == "--mode" ||
-           name == "--brightness" || name == "--web" || name == "--output";
+           name == "--brightness" || name == "--web" || name == "--output" || name == "--mqtt" ||
+           name == "--mqtt-prefix";
 }
 
 }  // namespace
@@ -79,6 +80,10 @@ bool parseHeadlessOptions(const Args& args, HeadlessOptions* options, std::strin
             o.serial = value;
         } else if (name == "--web") {
             o.web = value;
+        } else if (name == "--mqtt") {
+            o.mqtt = value;
+        } else if (name == "--mqtt-prefix") {
+            o.mqttPrefix = value;
         } else if (name == "--output") {
             o.outputsGiven = true;
             if (value == "none") {

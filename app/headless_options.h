@@ -19,13 +19,15 @@ struct HeadlessOptions {
     int mode = -1;           // --mode N (0..29); -1 not given
     int brightness = -1;     // --brightness PERCENT (0..100); -1 not given
     std::string web;         // --web [ADDRESS:]PORT: the control page ("Web"); "off" turns it off
+    std::string mqtt;        // --mqtt [USER@]HOST[:PORT]: the MQTT broker ("Mqtt"); "off" turns it off
+    std::string mqttPrefix;  // --mqtt-prefix: Home Assistant's discovery prefix ("MqttPrefix")
     bool outputsGiven = false;          // --output given at least once
     std::vector<std::string> outputs;   // the network outputs (--output none: empty)
 };
 
 // Parses `lumivexor [--headless] [--input FILE|-] [--loop] [--source NAME]
 // [--serial PORT] [--mode N] [--brightness PERCENT] [--web [ADDRESS:]PORT]
-// [--output SPEC]... [--quiet] [--user-dir]` (the options with a value also
+// [--mqtt BROKER] [--mqtt-prefix PREFIX] [--output SPEC]... [--quiet] [--user-dir]` (the options with a value also
 // as --name=VALUE). False with a message in error for an unknown option, a
 // missing or bad value (an --output line that does not parse, more than 8),
 // --input together with --source, or --loop without an input file.

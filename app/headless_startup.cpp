@@ -22,6 +22,7 @@
 #include "app/headless_terminal.h"
 #include "app/hooks.h"
 #include "app/language.h"
+#include "app/mqtt_settings.h"
 #include "app/parameters.h"
 #include "app/safe_text.h"
 #include "app/settings.h"
@@ -34,6 +35,7 @@
 #include "devices/serial.h"
 #include "effects/effect_file.h"
 #include "effects/player.h"
+#include "mqtt/mqtt.h"
 #include "web/web.h"
 
 namespace lv {
@@ -79,13 +81,21 @@ void applyOptions(const HeadlessOptions& options) {
     }
     if (!options.source.empty()) captureSource.set(options.source);
     if (options.web == "off") webAddress.set("");   // another --web is kept once the page listens there
+    if (options.mqtt == "off") {
+        // Home Assistant forgets the device too (on the broker it had).
+        mqtt::forgetDevice(mqttBroker.get(), mqttPrefix.get(), mqttDeviceId.get());
+        mqttBroker.set("");
+    } else if (!options.mqtt.empty()) {
+        mqttBroker.set(options.mqtt);
+    }
+    if (!options.mqttPrefix.empty()) mqttPrefix.set(options.mqttPrefix == "homeassistant" ? "" : options.mqttPrefix);
     if (options.outputsGiven) {
         for (int n = 0; n < networkOutputSlots; ++n)
             networkOutputLines[n].set(n < static_cast<int>(options.outputs.size()) ? options.outputs[n] : "");
         networkOutputsChanged();
     }
     if (!options.serial.empty() || options.mode >= 0 || options.brightness >= 0 || !options.source.empty() ||
-        options.web == "off" || options.outputsGiven)
+        options.web == "off" || !options.mqtt.empty() || !options.mqttPrefix.empty() || options.outputsGiven)
         saveSettings(settingsFile);
 }
 
@@ -127,6 +137,13 @@ void startPage(const HeadlessOptions& options) {
     } else {
         reportError("lumivexor", error);
     }
+}
+
+// MQTT, when "Mqtt" names a broker: its commands run as the page's do.
+void startMqttClient() {
+    if (mqttBroker.get().empty()) return;
+    web::links().keyIntervalChanged = restartHeadlessKeyTimer;
+    mqtt::startMqtt();
 }
 
 [[noreturn]] void endHere() { finalExit(finishPreview); }
@@ -192,6 +209,7 @@ void runEngine(const HeadlessOptions& options) {
     openDataPort(portName.get());
     startSerialService(&app);   // 24 ms frames while sending, re-opens a lost port
     startPage(options);
+    startMqttClient();
 
     watchExitSignals(&app, [] { exitApplication(true, finishPreview); });
     app.exec();

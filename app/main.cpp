@@ -14,6 +14,7 @@
 #include "app/headless_signals.h"
 #include "app/safe_text.h"
 #include "app/user_dir.h"
+#include "mqtt/mqtt.h"
 #include "web/web.h"
 #include "network/find_lights.h"
 
@@ -41,6 +42,11 @@ const char* const usageText =
     "                                   machine reaches it, unless an ADDRESS\n"
     "                                   such as 0.0.0.0 is given: that needs\n"
     "                                   --web-password first\n"
+    "      --mqtt [USER@]HOST[:PORT]    a device of Home Assistant (or any MQTT\n"
+    "                                   client) through this broker (saved; off:\n"
+    "                                   none). mqtts://HOST or port 8883: TLS\n"
+    "      --mqtt-prefix PREFIX         Home Assistant's discovery prefix (saved;\n"
+    "                                   homeassistant by default)\n"
     "      --output SPEC                a network light output, e.g.\n"
     "                                   'ddp 192.168.1.50 pixels=144' (repeatable,\n"
     "                                   saved; --output none clears them)\n"
@@ -50,6 +56,10 @@ const char* const usageText =
     "  lumivexor --web-password [--user-dir]\n"
     "                                   set the control page's password (only\n"
     "                                   its salted hash is stored)\n"
+    "  lumivexor --mqtt-password [--user-dir]\n"
+    "                                   set the MQTT broker's password (kept as\n"
+    "                                   typed, readable by you only: the client\n"
+    "                                   must send it)\n"
     "  lumivexor --find-lights          list WLED controllers (mDNS) and OLA\n"
     "                                   universes with their --output lines\n"
     "  lumivexor analyse FILE [--settings PATH]\n"
@@ -104,7 +114,8 @@ int main(int argc, char** argv) {
     if (!args.empty()) {
         const std::string& first = args[0];
         const bool engine = first == "--headless" || (first.rfind("--", 0) == 0 && first != "--help" &&
-                                                      first != "--version" && first != "--list-sources");
+                                                      first != "--version" && first != "--list-sources" &&
+                                                      first != "--mqtt-password");
         if (!engine) lv::releaseExitSignals();
         if (first == "--help" || first == "-h") {
             std::fputs(usageText, stdout);
@@ -116,6 +127,7 @@ int main(int argc, char** argv) {
         }
         if (first == "analyse") return lv::runAnalyse(lv::Args(args.begin() + 1, args.end()));
         if (first == "--web-password") return lv::web::runWebPasswordCommand(argc, argv);
+        if (first == "--mqtt-password") return lv::mqtt::runMqttPasswordCommand(argc, argv);
         if (first == "--list-sources") return lv::listSources(lv::Args(args.begin() + 1, args.end()));
         if (first == "--find-lights") {
             if (args.size() > 1) {

@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "app/hooks.h"
+#include "app/mqtt_settings.h"
 #include "app/web_address.h"
 #include "app/keyvalue.h"
 #include "app/knob_math.h"
@@ -172,6 +173,9 @@ void readSettingsBytes(std::string_view bytes) {
     serialEnabled = r.integer("RSenabled", 0);
     captureSource.set(r.text("Source", ""));
     webAddress.set(r.text("Web", ""));
+    mqttBroker.set(r.text("Mqtt", ""));
+    mqttPrefix.set(r.text("MqttPrefix", ""));
+    mqttDeviceId.set(r.text("MqttId", ""));
     for (int n = 0; n < networkOutputSlots; ++n)
         networkOutputLines[n].set(r.text("Output" + std::to_string(n + 1), ""));
     sacnSourceId.set(r.text("SacnCid", ""));
@@ -216,6 +220,9 @@ std::string settingsText() {
     line("Connect", portName.get());
     if (!captureSource.get().empty()) line("Source", captureSource.get());
     if (!webAddress.get().empty()) line("Web", webAddress.get());
+    if (!mqttBroker.get().empty()) line("Mqtt", mqttBroker.get());
+    if (!mqttPrefix.get().empty()) line("MqttPrefix", mqttPrefix.get());
+    if (!mqttDeviceId.get().empty()) line("MqttId", mqttDeviceId.get());
     for (int n = 0; n < networkOutputSlots; ++n)
         if (!networkOutputLines[n].get().empty()) line("Output" + std::to_string(n + 1), networkOutputLines[n].get());
     if (!sacnSourceId.get().empty()) line("SacnCid", sacnSourceId.get());

@@ -1,4 +1,5 @@
 #include "app/state.h"
+#include "app/mqtt_settings.h"
 #include "app/web_address.h"
 
 #include "app/wake.h"
@@ -63,6 +64,9 @@ SharedText loadedEffectName{"Running 1LED"};
 SharedText effectFileName{"effect.sdu"};
 SharedText captureSource;
 SharedText webAddress;
+SharedText mqttBroker;
+SharedText mqttPrefix;
+SharedText mqttDeviceId;
 std::array<SharedText, networkOutputSlots> networkOutputLines;
 SharedText sacnSourceId;
 std::atomic<int> networkOutputsVersion{0};
@@ -181,6 +185,9 @@ void resetState() {
     effectFileName.set("effect.sdu");
     captureSource.set("");
     webAddress.set("");
+    mqttBroker.set("");
+    mqttPrefix.set("");
+    mqttDeviceId.set("");
     for (auto& l : networkOutputLines) l.set("");
     sacnSourceId.set("");
     networkOutputsChanged();

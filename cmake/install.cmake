@@ -107,15 +107,17 @@ set(CPACK_DEBIAN_PACKAGE_SECTION sound)
 # as a dark output at a show, while olad itself, which only OLA users need,
 # is suggested. The About video needs the GStreamer decoders, which no
 # library links; the control page needs libwebsockets, which the programs
-# load only when the page starts, so shlibdeps cannot see it either.
+# load only when the page starts, so shlibdeps cannot see it either; nor
+# libmosquitto, loaded only when a broker is set (MQTT, Home Assistant).
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS
-    "gstreamer1.0-plugins-base, gstreamer1.0-plugins-good, gstreamer1.0-plugins-bad, gstreamer1.0-libav, ${LV_LWS_PACKAGE}")
+    "gstreamer1.0-plugins-base, gstreamer1.0-plugins-good, gstreamer1.0-plugins-bad, gstreamer1.0-libav, ${LV_LWS_PACKAGE}, ${LV_MOSQUITTO_PACKAGE}")
 # The mixer button opens pavucontrol; the sound comes through a Pulse server;
 # parec feeds --input -; Qt's Wayland platform for Wayland sessions.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "pavucontrol, pipewire-pulse | pulseaudio, pulseaudio-utils, qt6-wayland")
-# olad for the OLA output (USB-DMX dongles), avahi-daemon for finding WLED.
-set(CPACK_DEBIAN_PACKAGE_SUGGESTS "ola, avahi-daemon")
+# olad for the OLA output (USB-DMX dongles), avahi-daemon for finding WLED,
+# a broker of one's own for Home Assistant (MQTT).
+set(CPACK_DEBIAN_PACKAGE_SUGGESTS "ola, avahi-daemon, mosquitto")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA ${lv_pkg}/postinst ${lv_pkg}/postrm)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 include(CPack)

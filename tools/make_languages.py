@@ -499,6 +499,45 @@ WEB_START = [
 ]
 
 
+# MQTT (Home Assistant): the client's news and the device's entity names.
+# "%1" is the broker (host:port) or a name, "%2" the reason.
+MQTT = [
+    ("mqtt_connected", "MQTT: подключено к брокеру %1", "MQTT: connected to the broker %1",
+     "MQTT: під’єднано до брокера %1", "MQTT: падлучана да брокера %1"),
+    ("mqtt_unreachable", "MQTT: брокер %1 недоступен: %2; новая попытка",
+     "MQTT: cannot reach the broker %1: %2; trying again", "MQTT: брокер %1 недоступний: %2; нова спроба",
+     "MQTT: брокер %1 недаступны: %2; новая спроба"),
+    ("mqtt_refused",
+     "MQTT: брокер %1 не принял вход: проверьте имя пользователя (--mqtt ИМЯ@ХОСТ) и пароль "
+     "(lumivexor --mqtt-password)",
+     "MQTT: the broker %1 refused the log-in: check the user name (--mqtt USER@HOST) and the password "
+     "(lumivexor --mqtt-password)",
+     "MQTT: брокер %1 не прийняв вхід: перевірте ім’я користувача (--mqtt ІМ’Я@ХОСТ) і пароль "
+     "(lumivexor --mqtt-password)",
+     "MQTT: брокер %1 не прыняў уваход: праверце імя карыстальніка (--mqtt ІМЯ@ХОСТ) і пароль "
+     "(lumivexor --mqtt-password)"),
+    ("mqtt_bad_setting", "MQTT: «Mqtt = %1» в settings.ini не называет брокер: укажите [ИМЯ@]ХОСТ[:ПОРТ]",
+     "MQTT: \"Mqtt = %1\" in settings.ini names no broker: give [USER@]HOST[:PORT]",
+     "MQTT: «Mqtt = %1» у settings.ini не називає брокера: вкажіть [ІМ’Я@]ХОСТ[:ПОРТ]",
+     "MQTT: «Mqtt = %1» у settings.ini не называе брокера: укажыце [ІМЯ@]ХОСТ[:ПОРТ]"),
+    ("mqtt_ignored", "MQTT: сообщение в %1 пропущено: %2", "MQTT: a message on %1 was ignored: %2",
+     "MQTT: повідомлення в %1 пропущено: %2", "MQTT: паведамленне ў %1 прапушчана: %2"),
+    ("mqtt_unknown_name", "нет режима или эффекта «%1»", "no mode or effect is called \"%1\"",
+     "немає режиму або ефекту «%1»", "няма рэжыму ці эфекту «%1»"),
+    ("mqtt_too_many", "MQTT: слишком много команд сразу; остальные пропущены",
+     "MQTT: too many commands at once; the rest were ignored",
+     "MQTT: забагато команд одразу; решту пропущено", "MQTT: занадта шмат каманд адразу; астатнія прапушчаны"),
+    ("mqtt_light", "Светомузыка", "Lights", "Світломузика", "Светлавая музыка"),
+    ("mqtt_effect", "Световой эффект", "Light effect", "Світловий ефект", "Светлавы эфект"),
+    ("mqtt_state", "Состояние", "State", "Стан", "Стан"),
+    ("mqtt_serial", "Отправка в последовательный порт", "Serial port sending", "Надсилання в послідовний порт",
+     "Адпраўка ў паслядоўны порт"),
+    ("mqtt_battery", "Запрос заряда батареи", "Battery request", "Запит заряду батареї", "Запыт зараду батарэі"),
+    ("mqtt_next", "Следующий режим", "Next mode", "Наступний режим", "Наступны рэжым"),
+    ("mqtt_output", "Светильник в сети %1", "Network light %1", "Світильник у мережі %1", "Свяцільня ў сетцы %1"),
+]
+
+
 def symbols(text):
     """The digits and signs of a name: what is left without letters, blanks and hyphens."""
     return re.sub(r"[^\W\d_]|[\s-]", "", text)
@@ -549,6 +588,7 @@ def sections():
         ("Network lights", rows(NETWORK)),
         ("Network lights: rows and editor", rows(NETWORK_LAYOUT)),
         ("Network lights: their states", rows(NET_STATES)),
+        ("MQTT (Home Assistant)", rows(MQTT)),
     ]
 
 

@@ -51,6 +51,7 @@
 #include "ui/tray_icon.h"
 #include "ui/window_commands.h"
 #include "ui/window_hooks.h"
+#include "ui/mqtt_start.h"
 #include "ui/web_menu.h"
 
 namespace lv {
@@ -226,6 +227,7 @@ void runWindow(int argc, char** argv) {
     openDataPort(portName.get());
     startSerialService(w);
     installWebPage();
+    startWindowMqtt();
 
     // What the main loop checks once per pass, each time it is about to wait.
     QObject::connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock, mainLoopPass);

@@ -75,6 +75,13 @@ std::set<std::string> wantedKeys() {
         "web_error_not_here", "web_error_not_address", "web_error_listen", "web_error_password_changed",
     };
     keys.insert(std::begin(pageKeys), std::end(pageKeys));
+    // MQTT (Home Assistant): the client's news and the entities' names (mqtt/mqtt_texts.cpp)
+    const char* const mqttKeys[] = {
+        "mqtt_connected", "mqtt_unreachable", "mqtt_refused", "mqtt_bad_setting", "mqtt_ignored",
+        "mqtt_unknown_name", "mqtt_too_many", "mqtt_light", "mqtt_effect", "mqtt_state", "mqtt_serial",
+        "mqtt_battery", "mqtt_next", "mqtt_output",
+    };
+    keys.insert(std::begin(mqttKeys), std::end(mqttKeys));
     for (int m = 0; m < modeCount; ++m) keys.insert(modeKey(m));
     for (int i = 0; i < static_cast<int>(ExtraText::count); ++i)
         keys.insert(lowered(extraTextKey(static_cast<ExtraText>(i))));

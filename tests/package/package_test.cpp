@@ -229,13 +229,16 @@ TEST_F(PackageTest, ControlNamesTheRunTimeDependencies) {
                                 "gstreamer1.0-libav", "libqt6core6", "libqt6widgets6", "libqt6multimedia6",
                                 "libpulse0", "libhidapi-hidraw0", "libsndfile1",
                                 // the control page in the browser
-                                "libwebsockets17", "libsodium23"})
+                                "libwebsockets17", "libsodium23",
+                                // MQTT (Home Assistant)
+                                "libmosquitto1"})
         EXPECT_NE(depends.find(package), std::string::npos) << package << " not in: " << depends;
 #ifdef LV_HAVE_OLA
     EXPECT_NE(depends.find("libola1"), std::string::npos) << "the OLA output's library, in: " << depends;
 #endif
     EXPECT_NE(field("Recommends").find("pavucontrol"), std::string::npos);
     EXPECT_NE(field("Suggests").find("ola"), std::string::npos);
+    EXPECT_NE(field("Suggests").find("mosquitto"), std::string::npos);
     // The udev rules are reloaded on install, and only when udevadm is there.
     const Result postinst = run("dpkg-deb -I " + deb + " postinst");
     EXPECT_EQ(postinst.status, 0);

@@ -1,0 +1,123 @@
+// The broker's password: its file and lumivexor --mqtt-password.
+#include "mqtt/mqtt_password.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <iostream>
+
+#include "app/user_dir.h"
+#include "mqtt/mqtt.h"
+
+namespace lv::mqtt {
+
+namespace {
+
+constexpr size_t longest = 1024;
+
+// One line from standard input; with echo off when it is a terminal.
+bool readLine(const char* prompt, std::string* out) {
+    const bool terminal = isatty(STDIN_FILENO);
+    termios old{};
+    if (terminal) {
+        std::fputs(prompt, stderr);
+        std::fflush(stderr);
+        tcgetattr(STDIN_FILENO, &old);
+        termios quiet = old;
+        quiet.c_lflag &= ~static_cast<tcflag_t>(ECHO);
+        tcsetattr(STDIN_FILENO, TCSAFLUSH, &quiet);
+    }
+    const bool ok = static_cast<bool>(std::getline(std::cin, *out));
+    if (terminal) {
+        tcsetattr(STDIN_FILENO, TCSAFLUSH, &old);
+        std::fputs("\n", stderr);
+    }
+    if (!out->empty() && out->back() == '\r') out->pop_back();
+    return ok;
+}
+
+}  // namespace
+
+std::string readMqttPassword(const std::string& path) {
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    if (fd < 0) return {};
+    struct stat st {};
+    char buf[longest + 2];
+    ssize_t n = -1;
+    // A file others may read has been seen by them: still used, it is the
+    // user's choice, but only a regular file.
+    if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) n = read(fd, buf, sizeof buf);
+    close(fd);
+    if (n <= 0 || static_cast<size_t>(n) > longest + 1) return {};
+    std::string text(buf, static_cast<size_t>(n));
+    while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
+    return text;
+}
+
+bool writeMqttPassword(const std::string& path, const std::string& password, std::string* error) {
+    const std::string temp = path + ".new";
+    unlink(temp.c_str());
+    const int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd < 0) {
+        *error = "cannot write " + temp + ": " + std::strerror(errno);
+        return false;
+    }
+    const std::string text = password + "\n";
+    const bool written = write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size()) && fsync(fd) == 0;
+    const int err = errno;
+    close(fd);
+    if (!written || rename(temp.c_str(), path.c_str()) != 0) {
+        *error = "cannot write " + path + ": " + std::strerror(written ? errno : err);
+        unlink(temp.c_str());
+        return false;
+    }
+    return true;
+}
+
+int runMqttPasswordCommand(int argc, char** argv) {
+    bool userDir = false;
+    for (int i = 2; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--user-dir") == 0) {
+            userDir = true;
+        } else {
+            std::fprintf(stderr, "lumivexor: unknown option '%s' for --mqtt-password (see lumivexor --help)\n", argv[i]);
+            return 2;
+        }
+    }
+    std::string error;
+    if (userDir && !enterUserFolder(&error)) {
+        std::fprintf(stderr, "lumivexor: %s\n", error.c_str());
+        return 1;
+    }
+    std::string first, second;
+    if (!readLine("Password for the MQTT broker: ", &first) || first.empty()) {
+        std::fprintf(stderr, "lumivexor: no password given; nothing changed\n");
+        return 1;
+    }
+    if (first.size() > longest) {
+        std::fprintf(stderr, "lumivexor: the password is longer than %zu characters; nothing changed\n", longest);
+        return 1;
+    }
+    if (isatty(STDIN_FILENO)) {
+        if (!readLine("The same again: ", &second) || second != first) {
+            std::fprintf(stderr, "lumivexor: the two passwords differ; nothing changed\n");
+            return 1;
+        }
+    }
+    if (!writeMqttPassword(passwordFile, first, &error)) {
+        std::fprintf(stderr, "lumivexor: %s\n", error.c_str());
+        return 1;
+    }
+    std::fprintf(stderr,
+                 "lumivexor: the MQTT password is stored in %s, readable by you only. It is kept as typed, "
+                 "because the client must send it to the broker; a running engine takes it at its next start\n",
+                 passwordFile);
+    return 0;
+}
+
+}  // namespace lv::mqtt
