@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "analysis/capture.h"
+#include "analysis/source_watch.h"
 #include "app/hooks.h"
 #include "app/state.h"
 #include "web/lws_library.h"
@@ -312,14 +313,14 @@ void makeLive() {
     }
 }
 
-// The sound server's sources for the page's source box, asked for on this
-// thread (never the engine's) when a page connects and the source can be
-// changed here.
+// The sound server's sources for the page's source box when a page
+// connects and the source can be changed here: the source watch's list,
+// so that a slow or hung server never holds up this thread.
 void listSourcesForPage() {
     if (!links().chooseSource) return;
+    startSourceWatch();
     std::vector<AudioSource> list;
-    std::string error;
-    if (!listCaptureSources(&list, &error)) return;
+    if (!watchedSources(&list)) return;
     std::string j = "{\"t\":\"sources\",\"list\":[";
     for (size_t i = 0; i < list.size() && i < 64; ++i)
         j += (i ? "," : "") + std::string("{\"n\":") + jsonString(list[i].name) + ",\"d\":" +
