@@ -45,7 +45,7 @@ void fill() {
     const std::string current = captureSource.get() == "monitor" ? std::string() : captureSource.get();
     bool inputs = false;
     for (const SourceEntry& e : soundSourceEntries(sources)) {
-        // A line between the monitors and the inputs, and before the default.
+        // A line between the monitors and the inputs.
         const bool isInput = e.value != "" && e.value.find(".monitor") == std::string::npos;
         if (isInput && !inputs) submenu->addSeparator();
         inputs = inputs || isInput;
