@@ -351,7 +351,22 @@ void liveTick() {
     }
     const uint64_t before = liveGeneration;
     makeLive();
-    if (liveGeneration != before) L->callback_on_writable_all_protocol(context, wsProtocol);
+    // The source watch's list changed (a device came or went, the first
+    // answer of the server): the pages get it.
+    static int sourcesSeen = -1;
+    bool sourcesChanged = false;
+    if (const int g = sourceListGeneration.load(); g != sourcesSeen) {
+        sourcesSeen = g;
+        uint64_t had = 0;
+        {
+            std::lock_guard<std::mutex> lock(shared);
+            had = sourcesGeneration;
+        }
+        listSourcesForPage();
+        std::lock_guard<std::mutex> lock(shared);
+        sourcesChanged = sourcesGeneration != had;
+    }
+    if (liveGeneration != before || sourcesChanged) L->callback_on_writable_all_protocol(context, wsProtocol);
     if (++ticksSinceControls >= controlsEveryTicks) {
         ticksSinceControls = 0;
         askForControls();

@@ -158,7 +158,7 @@ TEST_P(SoundServers, ANamedSourceIsThatSourceOrNothing) {
 // server (stopped for 5 s) and a killed one give the pause (said once
 // each), and the music is followed again when the server is back.
 TEST_P(SoundServers, AHungOrKilledServerGivesThePauseNotFrozenLights) {
-    startEngine();
+    startEngine({"--source", "monitor"});
     ASSERT_TRUE(recordsFrom("lvsink.monitor")) << streams();
     play();
     ASSERT_TRUE(musicAfter(Clock::now(), 15s)) << log();
@@ -190,7 +190,7 @@ TEST_P(SoundServers, AHungOrKilledServerGivesThePauseNotFrozenLights) {
 // (PipeWire shows both; by default it would run at 48 kHz in 1024-frame
 // steps, which delays and unevens the blocks).
 TEST_P(SoundServers, TheStreamRunsAt44100InQuarterBlockFragments) {
-    startEngine();
+    startEngine({"--source", "lvsink.monitor"});
     ASSERT_TRUE(recordsFrom("lvsink.monitor")) << streams();
     const std::string s = server.recordStreams();
     EXPECT_NE(s.find("Sample Specification: s16le 2ch 44100Hz"), std::string::npos) << s;
