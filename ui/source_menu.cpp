@@ -46,9 +46,8 @@ void fill() {
     bool inputs = false;
     for (const SourceEntry& e : soundSourceEntries(sources)) {
         // A line between the monitors and the inputs.
-        const bool isInput = e.value != "" && e.value.find(".monitor") == std::string::npos;
-        if (isInput && !inputs) submenu->addSeparator();
-        inputs = inputs || isInput;
+        if (e.input && !inputs) submenu->addSeparator();
+        inputs = inputs || e.input;
         QAction* a = submenu->addAction(e.text);
         a->setCheckable(true);
         a->setChecked(e.value == current);
@@ -68,13 +67,13 @@ void listChanged() {
 }  // namespace
 
 std::vector<SourceEntry> soundSourceEntries(const std::vector<AudioSource>& sources) {
-    std::vector<SourceEntry> entries{{words.computer, ""}};
+    std::vector<SourceEntry> entries{{words.computer, "", false}};
     for (const AudioSource& s : sources)
-        if (s.isMonitor) entries.push_back({words.output.arg(QString::fromStdString(s.monitorOf)), s.name});
+        if (s.isMonitor) entries.push_back({words.output.arg(QString::fromStdString(s.monitorOf)), s.name, false});
     for (const AudioSource& s : sources)
         if (!s.isMonitor)
-            entries.push_back({QString::fromStdString(s.description.empty() ? s.name : s.description), s.name});
-    entries.push_back({words.defaultInput, "default"});
+            entries.push_back({QString::fromStdString(s.description.empty() ? s.name : s.description), s.name, true});
+    entries.push_back({words.defaultInput, "default", true});
     return entries;
 }
 

@@ -23,6 +23,7 @@ void addSoundSourceMenu(QMenu* into, const LanguageFile& file);
 struct SourceEntry {
     QString text;
     std::string value;
+    bool input = false;   // an input of the server (after the monitors)
 };
 // The entries for a list of sources, in menu order: what the computer
 // plays (the default output's monitor, the first start's choice), each
