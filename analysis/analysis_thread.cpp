@@ -1,8 +1,10 @@
 #include "analysis/analysis_thread.h"
 
+#include <chrono>
 #include <mutex>
 
 #include "analysis/analysis_pass.h"
+#include "analysis/capture.h"
 #include "analysis/fourier.h"
 #include "app/hooks.h"
 #include "app/state.h"
@@ -21,6 +23,17 @@ constexpr int idleWaitMs = 100;
 // player may still hand over a line it began before it saw the end, and the
 // next pass puts the analysis's set back at once.
 constexpr int settlingPasses = 50;
+
+// While capture should run and no block has come for silenceAfter (the
+// sound server gone, hung, or never starting the stream), the passes go on
+// with silent blocks at the block rate: the lights fall and the pause rules
+// take over, instead of the last music frame staying lit.
+using Clock = std::chrono::steady_clock;
+constexpr auto silenceAfter = std::chrono::milliseconds(500);
+constexpr auto blockPeriod = std::chrono::microseconds(23220);   // 1024 frames at 44100 Hz
+constexpr int blockPeriodMs = 23;
+
+const BinArray silentBins{};
 
 // What the last hand-over to the output gave it.
 struct HandOver {
@@ -55,6 +68,8 @@ void analysisThread(const std::atomic<bool>* stop) {
     AnalysisState state;
     HandOver last;
     int settling = 0;
+    auto lastBlock = Clock::now();
+    auto lastSilence = lastBlock;
     while (stop == nullptr || !stop->load()) {
         const AnalysisParams params = readAnalysisParams();   // the mode, once per pass
         bool newBlock = false;
@@ -64,11 +79,20 @@ void analysisThread(const std::atomic<bool>* stop) {
             fourierTransform(rightBins.data(), 0);
             newBlock = true;
         }
+        const auto now = Clock::now();
+        bool silent = false;
+        if (newBlock || captureState.load() != 1) {
+            lastBlock = now;
+        } else if (now - lastBlock >= silenceAfter && now - lastSilence >= blockPeriod) {
+            silent = true;
+            lastSilence = now;
+        }
         // Capture leaves the arrays alone until sampleReady is cleared, so
         // the pass reads them without the lock.
         const int effectsBefore = state.effectsActive;
-        const PassResult result = analysisPass(state, params, newBlock ? &leftBins : nullptr,
-                                               newBlock ? &rightBins : nullptr);
+        const BinArray* left = newBlock ? &leftBins : silent ? &silentBins : nullptr;
+        const BinArray* right = newBlock ? &rightBins : silent ? &silentBins : nullptr;
+        const PassResult result = analysisPass(state, params, left, right);
         if (newBlock) sampleReady.store(0);
         backgroundActive.store(state.backgroundActive);
         if (effectsActive.load() != state.effectsActive) setEffectsActive(state.effectsActive);
@@ -90,7 +114,8 @@ void analysisThread(const std::atomic<bool>* stop) {
         }
         // Cut short when capture hands over a block, so that it reaches the
         // lights without waiting out the rest.
-        waitForSample(devicesRead || settling > 0 ? passIntervalMs : idleWaitMs);
+        const bool noSound = captureState.load() == 1 && Clock::now() - lastBlock >= silenceAfter - blockPeriod;
+        waitForSample(devicesRead || settling > 0 ? passIntervalMs : noSound ? blockPeriodMs : idleWaitMs);
         if (settling > 0) --settling;
     }
 }

@@ -25,6 +25,7 @@ struct AudioSource {
     std::string description;
     bool isDefault = false;
     bool isMonitor = false;
+    std::string monitorOf;   // a monitor: the description of the output it monitors
 };
 
 struct AudioBackend {

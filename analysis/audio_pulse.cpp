@@ -1,55 +1,45 @@
 // PulseAudio back end (also serves PipeWire's PulseAudio server). Each
 // stream has its own main loop that the capture thread runs while it reads,
-// so a block costs one wake-up of one thread; a read waits at most 100 ms,
-// so a stop request is seen at once even when the server hangs.
+// so a fragment costs one wake-up of one thread; a read waits at most
+// 100 ms, so a stop request is seen at once even when the server hangs.
+//
+// The source is found here, never left to the server: "@DEFAULT_MONITOR@"
+// is the monitor of the server's default output (PipeWire does not resolve
+// that name itself), "" or "@DEFAULT_SOURCE@" the default source, any other
+// name that source. The stream may not be moved by the server: a named
+// source that goes away ends the stream and it is waited for, and a change
+// of the default output or source (server events) moves us ourselves.
 #include <pulse/error.h>
 #include <pulse/pulseaudio.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstring>
+#include <mutex>
 
 #include "analysis/audio_backend.h"
 #include "analysis/audio_notices.h"
+#include "analysis/pulse_util.h"
 
 namespace lv {
 namespace {
 
-// Why the server could not be used, in words. A server that is there but
-// does not answer (stopped, hung) leaves no error code at all, which
-// pa_strerror would call "OK".
-std::string serverProblem(pa_context* context) {
-    if (!context) return "out of memory";
-    const int code = pa_context_errno(context);
-    if (code == PA_OK || code == PA_ERR_TIMEOUT) return "the sound server does not answer";
-    return pa_strerror(code);
-}
+using Clock = std::chrono::steady_clock;
+using std::chrono::milliseconds;
 
-// The names the sound server knows us by. They never change, so that a
-// source chosen for our capture in a mixer (pavucontrol) is remembered by
-// the server and given to the next start.
-constexpr const char* clientName = "Lumivexor";
-constexpr const char* clientId = "lumivexor";
 constexpr const char* captureStreamName = "Sound for the lights";
+constexpr const char* monitorToken = "@DEFAULT_MONITOR@";
+constexpr const char* defaultToken = "@DEFAULT_SOURCE@";
+// No fragment for this long while the stream should run: the server is
+// asked whether it is there at all.
+constexpr milliseconds quietLimit{500};
+// A stream the server has not started after this long never will be by
+// itself (PipeWire without its session manager).
+constexpr milliseconds startLimit{1500};
 
-pa_context* newContext(pa_mainloop* loop) {
-    pa_proplist* props = pa_proplist_new();
-    pa_proplist_sets(props, PA_PROP_APPLICATION_NAME, clientName);
-    pa_proplist_sets(props, PA_PROP_APPLICATION_ID, clientId);
-    pa_proplist_sets(props, PA_PROP_APPLICATION_ICON_NAME, clientId);
-    pa_context* context = pa_context_new_with_proplist(pa_mainloop_get_api(loop), clientName, props);
-    pa_proplist_free(props);
-    return context;
-}
-
-std::string shownSource(const std::string& name) {
-    return name == "@DEFAULT_MONITOR@" ? std::string("the monitor of the default output") : "'" + name + "'";
-}
-
-void onMoved(pa_stream* stream, void*) {
-    const char* now = pa_stream_get_device_name(stream);
-    if (now) audioNotice(std::string("capturing from ") + now);
-}
+// A named source the capture lost: its absence was said once already.
+std::mutex goneLock;
+std::string goneSource;
 
 pa_sample_format_t sampleFormat(int bits) {
     switch (bits) {
@@ -60,114 +50,52 @@ pa_sample_format_t sampleFormat(int bits) {
     }
 }
 
-// Devices of the server, listed through the asynchronous API.
-struct DeviceList {
-    std::vector<AudioSource> devices;
-    std::string defaultSource;
-    std::string defaultSink;
-    int pending = 0;
-    bool failed = false;
-};
+enum class Target { monitor, defaultSource, named };
 
-void onServerInfo(pa_context*, const pa_server_info* info, void* data) {
-    auto* list = static_cast<DeviceList*>(data);
-    if (info) {
-        list->defaultSource = info->default_source_name ? info->default_source_name : "";
-        list->defaultSink = info->default_sink_name ? info->default_sink_name : "";
-    }
-    --list->pending;
-}
-
-template <typename Info>
-void addDevice(DeviceList* list, int eol, const Info* info, bool monitor) {
-    if (eol < 0) list->failed = true;
-    if (eol != 0) {
-        --list->pending;
-        return;
-    }
-    AudioSource d;
-    d.name = info->name ? info->name : "";
-    d.description = info->description ? info->description : "";
-    d.isMonitor = monitor;
-    list->devices.push_back(std::move(d));
-}
-
-void onSource(pa_context*, const pa_source_info* info, int eol, void* data) {
-    addDevice(static_cast<DeviceList*>(data), eol, info,
-              eol == 0 && info->monitor_of_sink != PA_INVALID_INDEX);
-}
-
-void onSink(pa_context*, const pa_sink_info* info, int eol, void* data) {
-    addDevice(static_cast<DeviceList*>(data), eol, info, false);
-}
-
-// Lists the sources (or the sinks) with the default one marked; waits at
-// most 3 s for the server.
-bool listDevices(bool sinks, DeviceList* list, std::string* error) {
-    pa_mainloop* loop = pa_mainloop_new();
-    pa_context* context = newContext(loop);
-    bool ok = false;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(3);
-    auto expired = [&] { return std::chrono::steady_clock::now() > deadline; };
-    auto iterate = [&] {
-        if (pa_mainloop_prepare(loop, 100000) < 0 || pa_mainloop_poll(loop) < 0 ||
-            pa_mainloop_dispatch(loop) < 0)
-            return false;
-        return true;
-    };
-    if (context && pa_context_connect(context, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) >= 0) {
-        pa_context_state_t state;
-        while ((state = pa_context_get_state(context)) != PA_CONTEXT_READY && PA_CONTEXT_IS_GOOD(state) &&
-               !expired() && iterate()) {
-        }
-        if (state == PA_CONTEXT_READY) {
-            list->pending = 2;
-            pa_operation_unref(pa_context_get_server_info(context, onServerInfo, list));
-            pa_operation_unref(sinks ? pa_context_get_sink_info_list(context, onSink, list)
-                                     : pa_context_get_source_info_list(context, onSource, list));
-            while (list->pending > 0 && !expired() && iterate()) {
-            }
-            ok = list->pending == 0 && !list->failed;
-        }
-        if (!ok && error) *error = serverProblem(context);
-        pa_context_disconnect(context);
-    } else if (error) {
-        *error = serverProblem(context);
-    }
-    if (context) pa_context_unref(context);
-    pa_mainloop_free(loop);
-    const std::string& def = sinks ? list->defaultSink : list->defaultSource;
-    for (auto& d : list->devices) d.isDefault = d.name == def;
-    return ok;
-}
-
-// The name of device n (n >= 0) of the server's list; empty when absent.
-std::string deviceName(bool sinks, int n) {
-    DeviceList list;
-    if (!listDevices(sinks, &list, nullptr) || n >= static_cast<int>(list.devices.size())) return {};
-    return list.devices[n].name;
-}
-
-// One stream with its own main loop, run by whichever thread reads or
-// writes: no extra thread and no hand-over between threads per block.
 struct PulseStream {
     pa_mainloop* loop = nullptr;
     pa_context* context = nullptr;
     pa_stream* stream = nullptr;
     bool playback = false;
+    // Capture: what is wanted and what the stream is on.
+    Target target = Target::named;
+    std::string wanted;        // the named source
+    std::string source;        // the source the stream records from
+    std::string saying;        // the words for it
+    pa_sample_spec spec{};
+    pa_buffer_attr attr{};
+    bool devicesChanged = false;   // a server event since the last look
+    // Fragments.
     const uint8_t* fragment = nullptr;   // peeked and not yet dropped
     size_t fragmentBytes = 0;
     size_t fragmentUsed = 0;
     bool peeked = false;
+    // Whether sound comes.
+    Clock::time_point lastSound;
+    Clock::time_point pingSent;
+    pa_operation* ping = nullptr;
+    bool started = false;      // the stream became ready
+    bool stalled = false;      // said that nothing comes
 };
 
+void dropStream(PulseStream* p) {
+    if (!p->stream) return;
+    if (p->peeked) pa_stream_drop(p->stream);
+    p->peeked = false;
+    pa_stream_set_state_callback(p->stream, nullptr, nullptr);
+    pa_stream_disconnect(p->stream);
+    pa_stream_unref(p->stream);
+    p->stream = nullptr;
+}
+
 void closeStream(PulseStream* p) {
-    if (p->stream) {
-        if (p->peeked) pa_stream_drop(p->stream);
-        pa_stream_disconnect(p->stream);
-        pa_stream_unref(p->stream);
+    if (p->ping) {
+        pa_operation_cancel(p->ping);
+        pa_operation_unref(p->ping);
     }
+    dropStream(p);
     if (p->context) {
+        pa_context_set_subscribe_callback(p->context, nullptr, nullptr);
         pa_context_disconnect(p->context);
         pa_context_unref(p->context);
     }
@@ -175,100 +103,202 @@ void closeStream(PulseStream* p) {
     delete p;
 }
 
-// Runs the loop once, waiting at most timeoutUs; false when it failed.
-bool iterate(PulseStream* p, int timeoutUs) {
-    return pa_mainloop_prepare(p->loop, timeoutUs) >= 0 && pa_mainloop_poll(p->loop) >= 0 &&
-           pa_mainloop_dispatch(p->loop) >= 0;
+bool contextGood(PulseStream* p) { return PA_CONTEXT_IS_GOOD(pa_context_get_state(p->context)); }
+
+void onEvent(pa_context*, pa_subscription_event_type_t, uint32_t, void* data) {
+    static_cast<PulseStream*>(data)->devicesChanged = true;
 }
 
-bool alive(PulseStream* p) {
-    return PA_CONTEXT_IS_GOOD(pa_context_get_state(p->context)) &&
-           PA_STREAM_IS_GOOD(pa_stream_get_state(p->stream));
+// The source the target stands for now, and the words for it; false with
+// the reason said when there is none.
+bool resolve(PulseStream* p, std::string* source, std::string* saying) {
+    pulse::ServerDevices d;
+    if (!pulse::listServerDevices(p->context, p->loop, &d)) return false;
+    switch (p->target) {
+    case Target::monitor:
+        if (d.defaultSinkMonitor.empty()) {
+            audioNotice("the sound server has no default output to capture what the computer plays from "
+                        "(on PipeWire: is WirePlumber running?); trying again every 2 s");
+            return false;
+        }
+        *source = d.defaultSinkMonitor;
+        *saying = "capturing what " + d.defaultSinkDescription + " plays (" + d.defaultSinkMonitor + ")";
+        return true;
+    case Target::defaultSource:
+        if (d.defaultSource.empty()) {
+            audioNotice("the sound server has no default source; trying again every 2 s");
+            return false;
+        }
+        *source = d.defaultSource;
+        *saying = "capturing from the default source, " + d.defaultSource;
+        return true;
+    case Target::named:
+        for (const AudioSource& s : d.sources)
+            if (s.name == p->wanted) {
+                *source = p->wanted;
+                *saying = "capturing from " + p->wanted;
+                return true;
+            }
+        {
+            std::lock_guard<std::mutex> g(goneLock);
+            if (goneSource == p->wanted) return false;   // said when it went
+        }
+        audioNotice("there is no sound source '" + p->wanted +
+                    "' (lumivexor --list-sources lists them); trying again every 2 s");
+        return false;
+    }
+    return false;
 }
 
-void* open(pa_stream_direction_t direction, const AudioFormat& format, int device, std::string name) {
-    const bool playback = direction == PA_STREAM_PLAYBACK;
+// A record stream on p->source that the server may not move elsewhere.
+bool connectRecord(PulseStream* p) {
+    p->stream = pa_stream_new(p->context, captureStreamName, &p->spec, nullptr);
+    if (!p->stream) return false;
+    const auto flags = static_cast<pa_stream_flags_t>(PA_STREAM_ADJUST_LATENCY | PA_STREAM_DONT_MOVE);
+    if (pa_stream_connect_record(p->stream, p->source.c_str(), &p->attr, flags) < 0) {
+        dropStream(p);
+        return false;
+    }
+    p->started = false;
+    p->lastSound = Clock::now();
+    return true;
+}
+
+// Waits (at most `limit`) until the stream runs; false when it failed.
+bool waitForStart(PulseStream* p, milliseconds limit) {
+    const auto until = Clock::now() + limit;
+    pa_stream_state_t s;
+    while ((s = pa_stream_get_state(p->stream)) == PA_STREAM_CREATING && Clock::now() < until &&
+           pulse::iterate(p->loop, 50000)) {
+    }
+    return s == PA_STREAM_READY || s == PA_STREAM_CREATING;
+}
+
+void announce(PulseStream* p) {
+    audioNotice(p->started ? p->saying
+                           : "the sound server runs but never starts the stream: is WirePlumber running? "
+                             "(waiting for it)");
+}
+
+// The name of device n (n >= 0) of the server's sources or outputs; empty
+// when there are fewer.
+std::string deviceName(bool sinks, int n) {
+    pulse::ServerDevices d;
+    if (!pulse::listServerDevices(&d, nullptr)) return {};
+    if (sinks) return n < static_cast<int>(d.sinks.size()) ? d.sinks[n] : std::string();
+    return n < static_cast<int>(d.sources.size()) ? d.sources[n].name : std::string();
+}
+
+void* openCapture(const AudioFormat& format, int device, std::string name) {
     if (name.empty() && device >= 0) {
-        name = deviceName(playback, device);
+        name = deviceName(false, device);
         if (name.empty()) return nullptr;
     }
     auto* p = new PulseStream;
-    p->playback = playback;
     p->loop = pa_mainloop_new();
-    p->context = newContext(p->loop);
-    auto serverAway = [&] {
-        if (!playback)
-            audioNotice("cannot reach the sound server (" + serverProblem(p->context) +
-                        "); trying again every 2 s. Is PulseAudio or PipeWire running for this user?");
-        closeStream(p);
-    };
-    if (!p->context || pa_context_connect(p->context, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0) {
-        serverAway();
-        return nullptr;
-    }
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(3);
-    auto expired = [&] { return std::chrono::steady_clock::now() > deadline; };
-    pa_context_state_t cs;
-    while ((cs = pa_context_get_state(p->context)) != PA_CONTEXT_READY && PA_CONTEXT_IS_GOOD(cs) && !expired() &&
-           iterate(p, 100000)) {
-    }
-    if (cs != PA_CONTEXT_READY) {
-        serverAway();
-        return nullptr;
-    }
-    const pa_sample_spec spec{sampleFormat(format.bits), static_cast<uint32_t>(format.rate),
-                              static_cast<uint8_t>(format.channels)};
-    const uint32_t block = static_cast<uint32_t>(
-        (format.blockFrames > 0 ? format.blockFrames : 1024) * format.frameBytes());
-    pa_buffer_attr attr;
-    attr.maxlength = static_cast<uint32_t>(-1);
-    attr.tlength = playback ? 2 * block : static_cast<uint32_t>(-1);
-    attr.prebuf = static_cast<uint32_t>(-1);
-    attr.minreq = static_cast<uint32_t>(-1);
-    attr.fragsize = playback ? static_cast<uint32_t>(-1) : block;   // one wake-up per block
-    p->stream = pa_stream_new(p->context, playback ? "playback" : captureStreamName, &spec, nullptr);
-    if (p->stream && !playback) pa_stream_set_moved_callback(p->stream, onMoved, nullptr);
-    const char* dev = name.empty() ? nullptr : name.c_str();
-    const auto flags = PA_STREAM_ADJUST_LATENCY;
-    const int r = !p->stream ? -1
-                  : playback ? pa_stream_connect_playback(p->stream, dev, &attr, flags, nullptr, nullptr)
-                             : pa_stream_connect_record(p->stream, dev, &attr, flags);
-    if (r < 0) {
+    p->context = pulse::newContext(pa_mainloop_get_api(p->loop));
+    if (!pulse::connectAndWait(p->context, p->loop)) {
+        audioNotice("cannot reach the sound server (" + pulse::serverProblem(p->context) +
+                    "); trying again every 2 s. Is PulseAudio or PipeWire running for this user?");
         closeStream(p);
         return nullptr;
     }
-    pa_stream_state_t ss;
-    while ((ss = pa_stream_get_state(p->stream)) != PA_STREAM_READY && PA_STREAM_IS_GOOD(ss) && !expired() &&
-           iterate(p, 100000)) {
-    }
-    if (ss != PA_STREAM_READY) {
-        if (!playback && pa_context_errno(p->context) == PA_ERR_NOENTITY)
-            audioNotice(name.empty() ? std::string("the sound server has no default source; trying again every 2 s")
-                                     : "there is no sound source " + shownSource(name) +
-                                           " (lumivexor --list-sources lists them); trying again every 2 s");
+    p->target = name == monitorToken                      ? Target::monitor
+                : name.empty() || name == defaultToken ? Target::defaultSource
+                                                       : Target::named;
+    p->wanted = name;
+    p->spec = {sampleFormat(format.bits), static_cast<uint32_t>(format.rate), static_cast<uint8_t>(format.channels)};
+    // A quarter of a block per fragment: a block is complete at most a
+    // quarter block after its last sample was played, at four wake-ups a
+    // block.
+    const int blockFrames = format.blockFrames > 0 ? format.blockFrames : 1024;
+    p->attr.maxlength = static_cast<uint32_t>(-1);
+    p->attr.tlength = static_cast<uint32_t>(-1);
+    p->attr.prebuf = static_cast<uint32_t>(-1);
+    p->attr.minreq = static_cast<uint32_t>(-1);
+    p->attr.fragsize = static_cast<uint32_t>(std::max(64, blockFrames / 4) * format.frameBytes());
+    pa_context_set_subscribe_callback(p->context, onEvent, p);
+    pa_operation* sub = pa_context_subscribe(
+        p->context, static_cast<pa_subscription_mask_t>(PA_SUBSCRIPTION_MASK_SERVER | PA_SUBSCRIPTION_MASK_SINK |
+                                                        PA_SUBSCRIPTION_MASK_SOURCE),
+        nullptr, nullptr);
+    if (sub) pa_operation_unref(sub);
+    if (!resolve(p, &p->source, &p->saying) || !connectRecord(p) || !waitForStart(p, startLimit)) {
         closeStream(p);
         return nullptr;
     }
-    if (!playback) {
-        const char* device = pa_stream_get_device_name(p->stream);
-        audioNotice(std::string("capturing from ") + (device ? device : name.empty() ? "the default source" : name.c_str()));
+    {
+        std::lock_guard<std::mutex> g(goneLock);
+        goneSource.clear();
     }
+    p->started = pa_stream_get_state(p->stream) == PA_STREAM_READY;
+    p->stalled = !p->started;
+    announce(p);
     return p;
 }
 
-void* openCapture(const AudioFormat& format, int device, const std::string& name) {
-    return open(PA_STREAM_RECORD, format, device, name);
+// After a server event: moves the stream when the default output (or
+// source) it follows is another now. False when the server is lost.
+bool follow(PulseStream* p) {
+    p->devicesChanged = false;
+    if (p->target == Target::named) return true;   // its loss ends the stream
+    std::string source, saying;
+    if (!resolve(p, &source, &saying)) return contextGood(p);
+    if (source == p->source) return true;
+    dropStream(p);
+    p->source = source;
+    p->saying = saying;
+    if (!connectRecord(p)) return false;
+    p->stalled = false;
+    return true;
 }
 
-void* openPlayback(const AudioFormat& format, int device) {
-    return open(PA_STREAM_PLAYBACK, format, device, {});
+void onPing(pa_context*, const pa_server_info*, void* data) {
+    auto* p = static_cast<PulseStream*>(data);
+    pa_operation_unref(p->ping);
+    p->ping = nullptr;
+}
+
+// Nothing came for a while: asks the server whether it is there, and says
+// once what is wrong when it does not answer.
+void checkQuiet(PulseStream* p) {
+    const auto now = Clock::now();
+    if (now - p->lastSound < quietLimit || p->stalled) return;
+    if (!p->started) {
+        p->stalled = true;
+        announce(p);
+        return;
+    }
+    if (!p->ping) {
+        p->ping = pa_context_get_server_info(p->context, onPing, p);
+        p->pingSent = now;
+    } else if (now - p->pingSent >= quietLimit) {
+        p->stalled = true;
+        audioNotice("the sound server does not answer; the lights show silence until it does");
+    }
 }
 
 int read(void* stream, void* buffer, int maxBytes) {
     auto* p = static_cast<PulseStream*>(stream);
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(100);
+    const auto deadline = Clock::now() + milliseconds(100);
     for (;;) {
-        if (!p->peeked) {
+        if (p->devicesChanged && !follow(p)) return -1;
+        const pa_stream_state_t state = pa_stream_get_state(p->stream);
+        if (!contextGood(p)) return -1;
+        if (state == PA_STREAM_FAILED || state == PA_STREAM_TERMINATED) {
+            if (p->target == Target::named) {
+                audioNotice("the sound source '" + p->wanted + "' went away; waiting for it to come back");
+                std::lock_guard<std::mutex> g(goneLock);
+                goneSource = p->wanted;
+            }
+            return -1;
+        }
+        if (state == PA_STREAM_READY && !p->started) {
+            p->started = true;
+            p->stalled = false;
+            announce(p);
+        }
+        if (state == PA_STREAM_READY && !p->peeked) {
             const void* data = nullptr;
             size_t bytes = 0;
             if (pa_stream_peek(p->stream, &data, &bytes) < 0) return -1;
@@ -284,6 +314,11 @@ int read(void* stream, void* buffer, int maxBytes) {
             }
         }
         if (p->peeked) {
+            p->lastSound = Clock::now();
+            if (p->stalled) {
+                p->stalled = false;
+                announce(p);
+            }
             const size_t n = std::min(static_cast<size_t>(maxBytes), p->fragmentBytes - p->fragmentUsed);
             std::memcpy(buffer, p->fragment + p->fragmentUsed, n);
             p->fragmentUsed += n;
@@ -293,26 +328,57 @@ int read(void* stream, void* buffer, int maxBytes) {
             }
             return static_cast<int>(n);
         }
-        if (!alive(p)) return -1;
-        const auto left = std::chrono::duration_cast<std::chrono::microseconds>(deadline -
-                                                                                std::chrono::steady_clock::now());
+        checkQuiet(p);
+        const auto left = std::chrono::duration_cast<std::chrono::microseconds>(deadline - Clock::now());
         if (left.count() <= 0) return 0;
-        if (!iterate(p, static_cast<int>(left.count()))) return -1;
+        if (!pulse::iterate(p->loop, static_cast<int>(left.count()))) return -1;
     }
+}
+
+// ---- playback (pass-through and playback clocked by capture) --------------
+
+void* openPlayback(const AudioFormat& format, int device) {
+    std::string name;
+    if (device >= 0) {
+        name = deviceName(true, device);
+        if (name.empty()) return nullptr;
+    }
+    auto* p = new PulseStream;
+    p->playback = true;
+    p->loop = pa_mainloop_new();
+    p->context = pulse::newContext(pa_mainloop_get_api(p->loop));
+    if (!pulse::connectAndWait(p->context, p->loop)) {
+        closeStream(p);
+        return nullptr;
+    }
+    const pa_sample_spec spec{sampleFormat(format.bits), static_cast<uint32_t>(format.rate),
+                              static_cast<uint8_t>(format.channels)};
+    const uint32_t block = static_cast<uint32_t>((format.blockFrames > 0 ? format.blockFrames : 1024) *
+                                                 format.frameBytes());
+    pa_buffer_attr attr{static_cast<uint32_t>(-1), 2 * block, static_cast<uint32_t>(-1), static_cast<uint32_t>(-1),
+                        static_cast<uint32_t>(-1)};
+    p->stream = pa_stream_new(p->context, "playback", &spec, nullptr);
+    if (!p->stream || pa_stream_connect_playback(p->stream, name.empty() ? nullptr : name.c_str(), &attr, PA_STREAM_ADJUST_LATENCY, nullptr,
+                                                 nullptr) < 0 ||
+        !waitForStart(p, milliseconds(3000)) || pa_stream_get_state(p->stream) != PA_STREAM_READY) {
+        closeStream(p);
+        return nullptr;
+    }
+    return p;
 }
 
 int write(void* stream, const void* buffer, int bytes) {
     auto* p = static_cast<PulseStream*>(stream);
     const auto* data = static_cast<const uint8_t*>(buffer);
     size_t left = static_cast<size_t>(bytes);
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(500);
+    const auto deadline = Clock::now() + milliseconds(500);
     while (left > 0) {
-        if (!alive(p)) return -1;
+        if (!contextGood(p) || !PA_STREAM_IS_GOOD(pa_stream_get_state(p->stream))) return -1;
         const size_t room = pa_stream_writable_size(p->stream);
         if (room == static_cast<size_t>(-1)) return -1;
         if (room == 0) {
-            if (std::chrono::steady_clock::now() > deadline) return 0;   // the sink stalls: drop the rest
-            if (!iterate(p, 50000)) return -1;
+            if (Clock::now() > deadline) return 0;   // the sink stalls: drop the rest
+            if (!pulse::iterate(p->loop, 50000)) return -1;
             continue;
         }
         const size_t n = std::min(room, left);
@@ -331,13 +397,17 @@ void close(void* stream) {
 }
 
 bool listSources(std::vector<AudioSource>* sources, std::string* error) {
-    DeviceList list;
-    const bool ok = listDevices(false, &list, error);
-    if (ok) *sources = std::move(list.devices);
-    return ok;
+    pulse::ServerDevices d;
+    if (!pulse::listServerDevices(&d, error)) return false;
+    *sources = std::move(d.sources);
+    return true;
 }
 
-const AudioBackend backend{"pulse", openCapture, read, openPlayback, write, close, listSources};
+void* openCaptureStream(const AudioFormat& format, int device, const std::string& name) {
+    return openCapture(format, device, name);
+}
+
+const AudioBackend backend{"pulse", openCaptureStream, read, openPlayback, write, close, listSources};
 
 }  // namespace
 

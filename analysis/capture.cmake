@@ -12,8 +12,10 @@ target_sources(lv_analysis PRIVATE
 )
 target_link_libraries(lv_analysis PUBLIC PkgConfig::SNDFILE PRIVATE PkgConfig::SAMPLERATE)
 if(TARGET PkgConfig::PULSE)
-  target_sources(lv_analysis PRIVATE ${CMAKE_CURRENT_LIST_DIR}/audio_pulse.cpp)
+  target_sources(lv_analysis PRIVATE ${CMAKE_CURRENT_LIST_DIR}/audio_pulse.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/pulse_util.cpp ${CMAKE_CURRENT_LIST_DIR}/source_watch_pulse.cpp)
   target_link_libraries(lv_analysis PUBLIC PkgConfig::PULSE)
 else()
-  target_sources(lv_analysis PRIVATE ${CMAKE_CURRENT_LIST_DIR}/audio_platform_none.cpp)
+  target_sources(lv_analysis PRIVATE ${CMAKE_CURRENT_LIST_DIR}/audio_platform_none.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/source_watch_none.cpp)
 endif()

@@ -307,6 +307,12 @@ void useAudioBackend(const AudioBackend& backend, const std::string& sourceName)
     m.sourceName = sourceName;
 }
 
+std::string serverSourceFor(const std::string& setting) {
+    if (setting.empty() || setting == "monitor") return "@DEFAULT_MONITOR@";
+    if (setting == "default") return "@DEFAULT_SOURCE@";
+    return setting;
+}
+
 bool listCaptureSources(std::vector<AudioSource>* sources, std::string* error) {
     const AudioBackend& b = platformAudioBackend();
     if (!b.listSources) {

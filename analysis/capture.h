@@ -77,6 +77,12 @@ int audioBlockBytes();
 // back end with its default source.
 void useAudioBackend(const AudioBackend& backend, const std::string& sourceName = {});
 
+// The source name the sound server back end is asked for, from the saved
+// "Source" setting: empty (a first start) and "monitor" are the monitor of
+// the default output, what the computer plays; "default" is the default
+// source (a microphone on most desktops); any other value is that source.
+std::string serverSourceFor(const std::string& setting);
+
 // Capture sources of the platform back end.
 bool listCaptureSources(std::vector<AudioSource>* sources, std::string* error);
 

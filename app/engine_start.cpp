@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <mutex>
 #include <thread>
 
 #include "analysis/analysis_thread.h"
@@ -27,6 +28,27 @@ void startServerCapture(const char* sourceName) {
     prepareCapture();
     useAudioBackend(platformAudioBackend(), sourceName ? sourceName : "");
     startAudioInBackground(2, 0, storeSampleBlock);
+}
+
+void startChosenCapture() {
+    startServerCapture(serverSourceFor(captureSource.get()).c_str());
+}
+
+namespace {
+std::mutex sourceChangeLock;
+std::atomic<int> sourceChanges{0};
+}  // namespace
+
+void changeCaptureSource(const std::string& setting) {
+    captureSource.set(setting);
+    const int mine = sourceChanges.fetch_add(1) + 1;
+    std::thread([mine] {
+        std::lock_guard<std::mutex> g(sourceChangeLock);
+        if (sourceChanges.load() != mine) return;   // a later choice follows
+        stopAudio();   // may wait up to 500 ms for a hung stream: never on the main thread
+        useAudioBackend(platformAudioBackend(), serverSourceFor(captureSource.get()));
+        startAudioInBackground(2, 0, storeSampleBlock);
+    }).detach();
 }
 
 void startWorkerThreads() {

@@ -2,6 +2,8 @@
 // window: the sound source, the worker threads, the exit paths.
 #pragma once
 
+#include <string>
+
 namespace lv {
 
 // Prepares the transform and the capture format (1024-frame blocks,
@@ -12,6 +14,16 @@ void prepareCapture();
 // capture thread opens the stream and keeps trying every 2 s, so nothing
 // here waits for the server.
 void startServerCapture(const char* sourceName);
+
+// Starts capture from the source the "Source" setting names (a first
+// start: what the computer plays), without waiting for the server.
+void startChosenCapture();
+
+// Another source chosen (window menu, page): stored in "Source" at once;
+// the capture is stopped and started again on a thread of its own, so the
+// caller (the main thread) never waits for a slow or hung sound server.
+// Quick changes in a row end on the last one.
+void changeCaptureSource(const std::string& setting);
 
 // The four workers: analysis, output, effect player, remote poller, and
 // the network outputs' sender. They run until the process ends and are

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "analysis/capture.h"
 #include "app/knob_math.h"
 #include "app/state.h"
 #include "network/output_line.h"
@@ -124,7 +125,7 @@ bool parseHeadlessOptions(const Args& args, HeadlessOptions* options, std::strin
 }
 
 std::string serverSourceName(const std::string& option) {
-    return option == "monitor" ? std::string("@DEFAULT_MONITOR@") : option;
+    return serverSourceFor(option);
 }
 
 float knobAngleForBrightness(int percent) {

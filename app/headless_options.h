@@ -33,8 +33,9 @@ struct HeadlessOptions {
 // --input together with --source, or --loop without an input file.
 bool parseHeadlessOptions(const Args& args, HeadlessOptions* options, std::string* error);
 
-// The source name the sound server is asked for: "monitor" is the monitor
-// of the default output; any other name is itself; empty the default source.
+// The source name the sound server is asked for: empty and "monitor" are
+// the monitor of the default output, "default" the default source; any
+// other name is itself (serverSourceFor).
 std::string serverSourceName(const std::string& option);
 
 // The right knob's angle that gives this overall brightness, in percent of

@@ -49,7 +49,7 @@ constexpr uint32_t nameColour = 0x00B4FF;   // RGB(0, 180, 255)
 // thread), or from a file or standard input.
 void startCapture(const HeadlessOptions& options) {
     if (!options.hasInput) {
-        startServerCapture(serverSourceName(captureSource.get()).c_str());   // --source is in it already
+        startChosenCapture();   // --source is in the setting already
         return;
     }
     prepareCapture();
@@ -118,11 +118,7 @@ void startPage(const HeadlessOptions& options) {
     if (listen.empty()) return;
     web::links().keyIntervalChanged = restartHeadlessKeyTimer;
     if (!options.hasInput)
-        web::links().chooseSource = [](const std::string& name) {
-            captureSource.set(name);
-            stopAudio();
-            startServerCapture(serverSourceName(name).c_str());
-        };
+        web::links().chooseSource = [](const std::string& name) { changeCaptureSource(name); };
     std::string error;
     if (web::startWebServer(listen, &error)) {
         if (given && webAddress.get() != listen) {

@@ -7,16 +7,17 @@
 namespace lv {
 
 struct SystemToolsTable {
-    // Opens the recording-level control and returns at once; does nothing
-    // when the platform has none.
-    void (*openRecordingControl)();
+    // Opens the recording-level control and returns at once; false when
+    // the platform has none (not installed).
+    bool (*openRecordingControl)();
 };
 
 extern SystemToolsTable systemToolsTable;
 
 // The mixer button's and the M key's action.
-inline void openRecordingControl() {
-    if (systemToolsTable.openRecordingControl) systemToolsTable.openRecordingControl();
+// False when there is none to open.
+inline bool openRecordingControl() {
+    return systemToolsTable.openRecordingControl && systemToolsTable.openRecordingControl();
 }
 
 }  // namespace lv

@@ -10,9 +10,11 @@ namespace lv {
 
 namespace {
 
-void openPavucontrol() {
+bool openPavucontrol() {
     const std::string program = findProgramOnPath("pavucontrol");
-    if (!program.empty()) startDetached(program, {"--tab=2"});
+    if (program.empty()) return false;
+    startDetached(program, {"--tab=2"});
+    return true;
 }
 
 }  // namespace

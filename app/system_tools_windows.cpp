@@ -11,13 +11,14 @@ namespace lv {
 
 namespace {
 
-void openSoundRecording() {
+bool openSoundRecording() {
     if (IsWindowsVistaOrGreater()) {
         ShellExecuteW(nullptr, L"open", L"Rundll32.exe", L"shell32,Control_RunDLL mmsys.cpl,,1", nullptr,
                       SW_SHOWNORMAL);
     } else if (IsWindowsXPOrGreater()) {
         ShellExecuteW(nullptr, L"open", L"SNDVOL32.EXE", L"-R", nullptr, SW_SHOWNORMAL);
     }
+    return true;
 }
 
 }  // namespace

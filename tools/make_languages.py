@@ -538,6 +538,24 @@ MQTT = [
 ]
 
 
+# The window's "Sound source" submenu and the mixer key's word when there is
+# no mixer. "%1" is the name of an output (a sound card, a headset).
+SOUND_SOURCE = [
+    ("src_menu", "Источник звука", "Sound source", "Джерело звуку", "Крыніца гуку"),
+    ("src_computer", "Что играет компьютер", "What the computer plays", "Що грає комп’ютер",
+     "Што грае камп’ютар"),
+    ("src_output", "Что играет %1", "What %1 plays", "Що грає %1", "Што грае %1"),
+    ("src_default", "Источник записи по умолчанию (микрофон)", "Default recording source (microphone)",
+     "Джерело запису за замовчуванням (мікрофон)", "Крыніца запісу па змаўчанні (мікрафон)"),
+    ("src_no_server", "Звуковой сервер не найден", "No sound server found", "Звуковий сервер не знайдено",
+     "Гукавы сервер не знойдзены"),
+    ("src_no_mixer", "pavucontrol не установлен: источник звука выбирается в меню, пункт «Источник звука»",
+     "pavucontrol is not installed: choose what the lights follow in the menu, under \"Sound source\"",
+     "pavucontrol не встановлено: джерело звуку вибирається в меню, пункт «Джерело звуку»",
+     "pavucontrol не ўсталяваны: крыніца гуку выбіраецца ў меню, пункт «Крыніца гуку»"),
+]
+
+
 def symbols(text):
     """The digits and signs of a name: what is left without letters, blanks and hyphens."""
     return re.sub(r"[^\W\d_]|[\s-]", "", text)
@@ -589,6 +607,7 @@ def sections():
         ("Network lights: rows and editor", rows(NETWORK_LAYOUT)),
         ("Network lights: their states", rows(NET_STATES)),
         ("MQTT (Home Assistant)", rows(MQTT)),
+        ("Sound source", rows(SOUND_SOURCE)),
     ]
 
 

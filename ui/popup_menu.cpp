@@ -15,6 +15,7 @@
 #include "effects/effect_state.h"
 #include "ui/network_dialog.h"
 #include "ui/registry.h"
+#include "ui/source_menu.h"
 
 namespace lv {
 
@@ -112,6 +113,7 @@ void loadLanguage(const std::string& fileName) {
         addItem(modes, firstModeItem + m,
                 text(file, "modemark_" + std::to_string(m), builtInUiText(firstModeNameSlot + m)), 0, true);
 
+    addSoundSourceMenu(menu26, file);
     addItem(menu26, menuWebPage, text(file, "web_menu", "Веб-страница…"), 110, false);
     addItem(menu26, menuNetworkLights, text(file, "net_menu", "Светильники в сети…"), 111, false);
     addItem(menu26, menuHelp, text(file, "mark_10", "Справка"), 74, false);

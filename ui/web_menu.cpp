@@ -17,6 +17,7 @@
 #include "ui/popup_menu.h"
 #include "ui/registry.h"
 #include "ui/slider.h"
+#include "ui/source_menu.h"
 #include "ui/window_commands.h"
 #include "web/web.h"
 #include "web/web_engine.h"
@@ -82,7 +83,7 @@ void installWebPage() {
     l.resetChannels = [] { ui::resetChannelSliders(); };
     l.keyIntervalChanged = restartHotkeyTimer;
     l.controlsChanged = showControls;
-    l.chooseSource = nullptr;   // the window listens to the default source
+    l.chooseSource = chooseSoundSource;
     menuLinks.openWebPage = openWebPage;
     if (webAddress.get().empty()) return;
     std::string error;

@@ -41,6 +41,7 @@
 #include "ui/panel_buttons.h"
 #include "ui/menu_commands.h"
 #include "ui/picture_gadget.h"
+#include "ui/source_menu.h"
 #include "ui/popup_menu.h"
 #include "ui/port_status.h"
 #include "ui/registry.h"
@@ -125,11 +126,11 @@ void wireHandlers() {
     help::helpFailed = showNoticeOnce;
     menuLinks.openAbout = openAboutWindow;
     gadgetLinks.openConnectionDialog = openConnectionDialog;
-    gadgetLinks.openRecordingControl = openRecordingControl;
+    gadgetLinks.openRecordingControl = openMixerOrSay;
     gadgetLinks.autostartChanged = [](int on) { setAutostart(on, autostartName); };
     windowKeyCommands.openConnectionDialog = openConnectionDialog;
     windowKeyCommands.connectionDialogOpen = connectionDialogIsOpen;
-    windowKeyCommands.openRecordingControl = openRecordingControl;
+    windowKeyCommands.openRecordingControl = openMixerOrSay;
     windowKeyCommands.openHelp = openHelpKey;
     windowKeyCommands.closeConnectionDialog = [] { closeConnectionDialog(true); };
 }
@@ -176,11 +177,11 @@ void runWindow(int argc, char** argv) {
         std::_Exit(0);
     }
     loadBuiltInImages();
-    startServerCapture(nullptr);
 
     // No settings file yet: a first start, which the notice greets.
     const bool firstStart = !QFileInfo::exists(QString::fromUtf8(settingsFile));
     readSettings(settingsFile);
+    startChosenCapture();   // a first start: what the computer plays
     interfaceStateAtExit = captureWindowState;   // an edit read again at exit keeps the window's place
     chooseFirstStartLanguage(settingsFile);
     useShippedEffectFileWhenMissing();

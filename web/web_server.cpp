@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "analysis/capture.h"
+#include "analysis/source_watch.h"
 #include "app/hooks.h"
 #include "app/state.h"
 #include "web/lws_library.h"
@@ -390,14 +391,14 @@ void makeLive() {
     }
 }
 
-// The sound server's sources for the page's source box, asked for on this
-// thread (never the engine's) when a page connects and the source can be
-// changed here.
+// The sound server's sources for the page's source box when a page
+// connects and the source can be changed here: the source watch's list,
+// so that a slow or hung server never holds up this thread.
 void listSourcesForPage() {
     if (!links().chooseSource) return;
+    startSourceWatch();
     std::vector<AudioSource> list;
-    std::string error;
-    if (!listCaptureSources(&list, &error)) return;
+    if (!watchedSources(&list)) return;
     std::string j = "{\"t\":\"sources\",\"list\":[";
     for (size_t i = 0; i < list.size() && i < 64; ++i)
         j += (i ? "," : "") + std::string("{\"n\":") + jsonString(list[i].name) + ",\"d\":" +
@@ -431,7 +432,22 @@ void liveTick() {
     watchPassword();
     const uint64_t before = liveGeneration;
     makeLive();
-    if (liveGeneration != before) L->callback_on_writable_all_protocol(context, wsProtocol);
+    // The source watch's list changed (a device came or went, the first
+    // answer of the server): the pages get it.
+    static int sourcesSeen = -1;
+    bool sourcesChanged = false;
+    if (const int g = sourceListGeneration.load(); g != sourcesSeen) {
+        sourcesSeen = g;
+        uint64_t had = 0;
+        {
+            std::lock_guard<std::mutex> lock(shared);
+            had = sourcesGeneration;
+        }
+        listSourcesForPage();
+        std::lock_guard<std::mutex> lock(shared);
+        sourcesChanged = sourcesGeneration != had;
+    }
+    if (liveGeneration != before || sourcesChanged) L->callback_on_writable_all_protocol(context, wsProtocol);
     if (++ticksSinceControls >= controlsEveryTicks) {
         ticksSinceControls = 0;
         askForControls();

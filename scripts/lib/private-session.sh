@@ -7,6 +7,10 @@
 #   session_sound                    PulseAudio with a null sink "lvsink" whose
 #                                    monitor is the default source "lvsrc";
 #                                    exports XDG_RUNTIME_DIR and PULSE_SERVER
+#   session_pipewire                 PipeWire, WirePlumber and pipewire-pulse
+#                                    with a D-Bus session of their own and a
+#                                    null sink "lvsink" (the default output);
+#                                    exports what session_sound does
 #   session_music MAKER SECONDS      generated music played into the sink
 #                                    for as long as the script runs
 #   session_track PID                stopped (SIGKILL) at the end
@@ -56,6 +60,32 @@ PA
   session_track $!
   for _ in $(seq 50); do pactl info > /dev/null 2>&1 && return 0; sleep 0.1; done
   echo "the private PulseAudio daemon did not start" >&2
+  exit 1
+}
+
+session_pipewire() {
+  local run=$work/pw-runtime
+  mkdir -p "$run" "$work/pw-config/pipewire/pipewire.conf.d" "$work/pw-state"
+  chmod 700 "$run"
+  cat > "$work/pw-config/pipewire/pipewire.conf.d/10-lvsink.conf" << 'PW'
+context.objects = [ { factory = adapter args = { factory.name = support.null-audio-sink node.name = "lvsink"
+  node.description = "LvSink" media.class = "Audio/Sink" audio.position = [ FL FR ]
+  monitor.channel-volumes = true object.linger = true } } ]
+PW
+  export XDG_RUNTIME_DIR=$run XDG_CONFIG_HOME=$work/pw-config XDG_STATE_HOME=$work/pw-state
+  export DBUS_SESSION_BUS_ADDRESS=unix:path=$run/bus PULSE_SERVER=unix:$run/pulse/native
+  dbus-daemon --session --nofork --address="$DBUS_SESSION_BUS_ADDRESS" > /dev/null 2>&1 &
+  session_track $!
+  for _ in $(seq 50); do [ -S "$run/bus" ] && break; sleep 0.1; done
+  pipewire > "$work/pipewire.log" 2>&1 &
+  session_track $!
+  for _ in $(seq 50); do [ -S "$run/pipewire-0" ] && break; sleep 0.1; done
+  wireplumber > "$work/wireplumber.log" 2>&1 &
+  session_track $!
+  pipewire-pulse > "$work/pipewire-pulse.log" 2>&1 &
+  session_track $!
+  for _ in $(seq 100); do pactl info 2> /dev/null | grep -q "Default Sink: lvsink" && return 0; sleep 0.1; done
+  echo "PipeWire did not start with lvsink as its output" >&2
   exit 1
 }
 

@@ -84,7 +84,7 @@ TEST_F(RecordingControl, DoesNothingWithoutPavucontrol) {
     writeFile(scratch + "/bin2/pavucontrol", "#!/bin/sh\n: > \"$(dirname \"$0\")/ran\"\n", 0644);
     setEnv("PATH", (scratch + "/bin:" + scratch + "/bin2").c_str());
     ::testing::internal::CaptureStderr();
-    openRecordingControl();
+    EXPECT_FALSE(openRecordingControl());   // the window then says so
     EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
     EXPECT_FALSE(fs::exists(scratch + "/bin2/ran"));
@@ -113,7 +113,7 @@ TEST_F(RecordingControl, StartsPavucontrolAtTheRecordingPageWithoutWaiting) {
     int inherited[2];  // no close-on-exec: the tool must not hold it anyway
     ASSERT_EQ(pipe(inherited), 0);
 
-    openRecordingControl();
+    EXPECT_TRUE(openRecordingControl());
     EXPECT_FALSE(fs::exists(bin + "/finished"));  // returned while it still runs
 
     ASSERT_TRUE(waitForFile(bin + "/args"));

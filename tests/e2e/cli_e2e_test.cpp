@@ -355,14 +355,14 @@ protected:
 
 TEST_F(CliCapture, MonitorIsTheDefaultOutputsMonitorUnderStableNames) {
     e2e::Child engine = capture("monitor");
-    EXPECT_TRUE(logSays("capturing from lvsink.monitor")) << output();
+    EXPECT_TRUE(logSays("capturing what LvSink plays (lvsink.monitor)")) << output();
     std::string outputs;
     EXPECT_TRUE(waitUntil([&] { return (outputs = sourceOutputs()).find("Lumivexor") != std::string::npos; }, 10s));
     EXPECT_NE(outputs.find("application.name = \"Lumivexor\""), std::string::npos) << outputs;
     EXPECT_NE(outputs.find("application.id = \"lumivexor\""), std::string::npos) << outputs;
     EXPECT_NE(outputs.find("media.name = \"Sound for the lights\""), std::string::npos) << outputs;
     EXPECT_EQ(stop(engine), 0);
-    EXPECT_EQ(count(output(), "capturing from"), 1) << output();
+    EXPECT_EQ(count(output(), "capturing "), 1) << output();
 }
 
 // A sound server that is there but does not answer (stopped, hung) is

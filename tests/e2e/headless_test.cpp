@@ -87,10 +87,13 @@ TEST(HeadlessOptions, RejectedForms) {
     }
 }
 
+// Nothing saved (a first start) and "monitor" are what the computer plays;
+// "default" is the default source (a microphone).
 TEST(HeadlessOptions, MonitorMeansTheDefaultOutputsMonitor) {
     EXPECT_EQ(lv::serverSourceName("monitor"), "@DEFAULT_MONITOR@");
+    EXPECT_EQ(lv::serverSourceName(""), "@DEFAULT_MONITOR@");
+    EXPECT_EQ(lv::serverSourceName("default"), "@DEFAULT_SOURCE@");
     EXPECT_EQ(lv::serverSourceName("lvsink.monitor"), "lvsink.monitor");
-    EXPECT_EQ(lv::serverSourceName(""), "");
 }
 
 // --brightness P turns the right knob to where the overall brightness is P

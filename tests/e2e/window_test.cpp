@@ -131,7 +131,11 @@ std::string pixels(const std::string& display, const std::string& id, const std:
 }
 
 TEST_F(WindowOnX, TheMenuSwitchesTheLanguageAndTheModeButtonSteps) {
-    std::ofstream(work + "/settings.ini", std::ios::binary) << "\xEF\xBB\xBF\r\nLanguage = Русский\r\nMode = 1\r\n";
+    // The effects come only after a long pause (Pos_x_23): while they play,
+    // ">" steps the effect, not the mode, and with no music playing the
+    // silent input is a pause from half a second on.
+    std::ofstream(work + "/settings.ini", std::ios::binary)
+        << "\xEF\xBB\xBF\r\nLanguage = Русский\r\nMode = 1\r\nPos_x_23 = 63\r\n";
     e2e::Child app({lumivexor}, env(), work, work + "/window.log");
     const std::string id = windowId();
     ASSERT_FALSE(id.empty()) << e2e::readFile(work + "/window.log");
