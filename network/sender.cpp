@@ -363,7 +363,8 @@ Clock::time_point sendDue(Clock::time_point now) {
         }
         if (identify == o.slot) {
             o.count = 0;
-            const Levels l = identifyLevels(now);
+            // All off darkens the identify pattern too.
+            const Levels l = allChannelsOff.load() == 1 ? Levels{} : identifyLevels(now);
             if (!o.haveLast || l != o.last || now - o.lastSent >= keepAlive) sendSet(o, l, now);
             const auto nextStep = identifyFrom + identifyStep * ((now - identifyFrom) / identifyStep + 1);
             if (nextStep < next) next = nextStep;
