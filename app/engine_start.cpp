@@ -45,7 +45,7 @@ int effectsChange() {
 }
 
 void finalExit(void (*last)()) {
-    closeDataPort();   // also gives up the port for the next program at once
+    stopSerialService();   // closes the port too: the next program has it at once
     stopAudio();
     if (last) last();
     std::_Exit(0);

@@ -112,10 +112,10 @@ void serialBoxChanged() {
 void portChosen() {
     if (filling) return;
     const std::string name = dialog.ports->currentText().toStdString();
-    closeDataPort();
+    releaseDataPort();
     portName.set(name);
     serialSettingsChanged();  // takes the name while no port is wanted: no second open
-    if (!name.empty()) openDataPort(name);
+    if (!name.empty()) useDataPort(name);
 }
 
 // Check boxes with the small indicator gap of the classic dialogs, so the
@@ -223,14 +223,14 @@ void build() {
 void probeAndReopen() {
     const std::string name = portName.get();
     const bool ours = !name.empty() && serialOpen.load() == 1 && serialPortWanted() && serialWantedName() == name;
-    if (!ours) closeDataPort();
+    if (!ours) releaseDataPort();
     filling = true;
     for (const std::string& port : findSerialPorts(connectionDeviceFolder, ours ? std::string() : name,
                                                    ours ? name : std::string()))
         dialog.ports->addItem(QString::fromStdString(port));
     dialog.ports->setCurrentIndex(dialog.ports->findText(QString::fromStdString(name), Qt::MatchExactly));
     filling = false;
-    if (!ours && !name.empty()) openDataPort(name);
+    if (!ours && !name.empty()) useDataPort(name);
     refreshConnectionDialogPortState();
 }
 

@@ -132,6 +132,16 @@ void wireHandlers() {
     windowKeyCommands.closeConnectionDialog = [] { closeConnectionDialog(true); };
 }
 
+// Shows the main window once the splash has gone and the start is done,
+// whichever comes last.
+void showMainWindowWhenReady(bool splashGone, bool started) {
+    static bool splashDone = false;
+    static bool startDone = false;
+    splashDone = splashDone || splashGone;
+    startDone = startDone || started;
+    if (splashDone && startDone && window(0)) window(0)->show();
+}
+
 // The message handler while Qt sets up its platform: a fatal message ends
 // the program with code 1 and the reason; the others go to standard error.
 void failedPlatformSetUp(QtMsgType type, const QMessageLogContext&, const QString& message) {
@@ -167,7 +177,9 @@ void runWindow(int argc, char** argv) {
     qInstallMessageHandler(nullptr);
     platformDisplay().release();   // Qt has its own connection now
     QApplication::setQuitOnLastWindowClosed(false);
-    showSplash();
+    // The splash shows for its 3 s while the start goes on; the window
+    // appears when both are done.
+    showSplash([] { showMainWindowWhenReady(true, false); });
 
     if (!registerBuiltInFonts()) {
         QMessageBox::critical(nullptr, "E.R.R.O.R.", "font problem...");
@@ -179,6 +191,10 @@ void runWindow(int argc, char** argv) {
     // No settings file yet: a first start, which the notice greets.
     const bool firstStart = !QFileInfo::exists(QString::fromUtf8(settingsFile));
     readSettings(settingsFile);
+    // Frames from the first moment: the clock sends what serialLevels hold
+    // (dark until the analysis publishes) while the rest starts.
+    startSerialService(&app);
+    useDataPort(portName.get());
     interfaceStateAtExit = captureWindowState;   // an edit read again at exit keeps the window's place
     chooseFirstStartLanguage(settingsFile);
     useShippedEffectFileWhenMissing();
@@ -221,14 +237,12 @@ void runWindow(int argc, char** argv) {
     help::probeHelpViewer();   // asked once, in the background
     loadEffect(effectName.get(), true);
     startWorkerThreads();
-    openDataPort(portName.get());
-    startSerialService(w);
     installWebPage();
 
     // What the main loop checks once per pass, each time it is about to wait.
     QObject::connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock, mainLoopPass);
     watchExitSignals(w, [] { exitFromWindow(true); });
-    w->show();
+    showMainWindowWhenReady(false, true);
     QApplication::exec();
     exitFromWindow(true);
 }
