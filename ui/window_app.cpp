@@ -177,6 +177,15 @@ void runWindow(int argc, char** argv) {
     qInstallMessageHandler(nullptr);
     platformDisplay().release();   // Qt has its own connection now
     QApplication::setQuitOnLastWindowClosed(false);
+
+    // No settings file yet: a first start, which the notice greets.
+    const bool firstStart = !QFileInfo::exists(QString::fromUtf8(settingsFile));
+    readSettings(settingsFile);
+    // Frames from the first moment: the clock sends what serialLevels hold
+    // (dark until the analysis publishes) while the rest starts.
+    startSerialService(&app);
+    useDataPort(portName.get());
+
     // The splash shows for its 3 s while the start goes on; the window
     // appears when both are done.
     showSplash([] { showMainWindowWhenReady(true, false); });
@@ -187,14 +196,6 @@ void runWindow(int argc, char** argv) {
     }
     loadBuiltInImages();
     startServerCapture(nullptr);
-
-    // No settings file yet: a first start, which the notice greets.
-    const bool firstStart = !QFileInfo::exists(QString::fromUtf8(settingsFile));
-    readSettings(settingsFile);
-    // Frames from the first moment: the clock sends what serialLevels hold
-    // (dark until the analysis publishes) while the rest starts.
-    startSerialService(&app);
-    useDataPort(portName.get());
     interfaceStateAtExit = captureWindowState;   // an edit read again at exit keeps the window's place
     chooseFirstStartLanguage(settingsFile);
     useShippedEffectFileWhenMissing();
