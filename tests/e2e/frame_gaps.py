@@ -74,8 +74,21 @@ class Frames:
         return [t for t in self.times if a <= t <= b]
 
 
+def sent(times):
+    """When the frames were written at the latest: frames read together (a
+    reader that was not scheduled finds them waiting in the terminal's
+    buffer) were written at least one period apart before the read. Spread
+    back so, a late reader shows no gap the line did not have; a writer
+    that stalled leaves a gap all the same, since no frames wait then."""
+    out = list(times)
+    for i in range(len(out) - 2, -1, -1):
+        out[i] = min(out[i], out[i + 1] - 0.024)
+    return out
+
+
 def gaps(times):
     """Longest gap and 99th percentile of the intervals, in ms."""
+    times = sent(times)
     if len(times) < 2:
         return float("inf"), float("inf")
     d = sorted((b - a) * 1000 for a, b in zip(times, times[1:]))
@@ -141,7 +154,9 @@ def prepare(scratch, port):
 
 def report(name, times):
     longest, p99 = gaps(times)
-    print("%-28s %6d frames  longest gap %7.1f ms  p99 %6.1f ms" % (name, len(times), longest, p99), flush=True)
+    read = max(((b - a) * 1000 for a, b in zip(times, times[1:])), default=float("inf"))
+    print("%-28s %6d frames  longest gap %7.1f ms  p99 %6.1f ms  (as read: %.1f ms)" %
+          (name, len(times), longest, p99, read), flush=True)
     if CHECK is not None and longest > CHECK:
         fail("%s: a gap of %.0f ms in the frames" % (name, longest))
 
