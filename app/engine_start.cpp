@@ -1,5 +1,6 @@
 #include "app/engine_start.h"
 
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <mutex>
@@ -11,6 +12,7 @@
 #include "analysis/sample_handoff.h"
 #include "app/settings.h"
 #include "app/state.h"
+#include "app/wake.h"
 #include "devices/detection.h"
 #include "devices/output.h"
 #include "devices/serial.h"
@@ -67,9 +69,31 @@ int effectsChange() {
     return now == 1 ? 1 : -1;
 }
 
+namespace {
+
+// Stops capture, waiting for it at most limitMs: a sound server that hangs
+// (stopped, frozen) must not hold up the exit; the process's end closes
+// the stream anyway.
+void stopAudioWithin(int limitMs) {
+    static std::atomic<int> stopped{0};
+    std::thread([] {
+        stopAudio();
+        stopped.store(1);
+        wakeSleepers(stopped);
+    }).detach();
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(limitMs);
+    while (stopped.load() == 0) {
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
+        if (left.count() <= 0) break;
+        sleepWhileEquals(stopped, 0, static_cast<int>(left.count()));
+    }
+}
+
+}  // namespace
+
 void finalExit(void (*last)()) {
-    closeDataPort();   // also gives up the port for the next program at once
-    stopAudio();
+    stopSerialService();   // closes the port too: the next program has it at once
+    stopAudioWithin(100);
     if (last) last();
     std::_Exit(0);
 }

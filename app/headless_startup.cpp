@@ -202,8 +202,8 @@ void runEngine(const HeadlessOptions& options) {
     if (preview) previewTimer.start(40);
     loadEffect(effectName.get(), true);
     startWorkerThreads();
-    openDataPort(portName.get());
     startSerialService(&app);   // 24 ms frames while sending, re-opens a lost port
+    useDataPort(portName.get());
     startPage(options);
     startMqttClient();
 

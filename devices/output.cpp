@@ -69,12 +69,21 @@ Job job;
 
 enum class Outcome { done, stale, takenOver };
 
+// allChannelsOff as the sets written last saw it: a change shows the newest
+// set again, dark or as it is (output thread only).
+int allOffShown = 0;
+
 void startLevels() {
     copyPending(job.snapshot);
-    job.masks = onOffMasks(job.snapshot.data(), onOffThreshold.load());
+    // All off darkens every set, whoever made it (the music, the background
+    // light, the effects), on every consumer alike.
+    allOffShown = allChannelsOff.load();
+    ChannelLevels shown = job.snapshot;
+    if (allOffShown == 1) shown.fill(0);
+    job.masks = onOffMasks(shown.data(), onOffThreshold.load());
     const float e = expansion.load();
     for (int i = 0; i < channelCount; ++i) {
-        job.curved[i] = curveLevel(job.snapshot[i], e);
+        job.curved[i] = curveLevel(shown[i], e);
         serialLevels[i].store(job.curved[i], std::memory_order_relaxed);
     }
     if (auto tap = levelSetTap.load(std::memory_order_relaxed)) tap(job.curved.data(), false);
@@ -152,6 +161,10 @@ bool serve(int me, SlotView& view, ChannelLevels& check) {
     // A job taken over goes on first; if it turned stale, the newer set
     // follows at once.
     if (job.kind != Job::none && runJob(me, view, check) == Outcome::takenOver) return false;
+    // All off switched since the last set: the newest set again, so that the
+    // lights follow at once even while nobody publishes (noticed within the
+    // idle wait).
+    if (allChannelsOff.load() != allOffShown) levelsReady.store(1);
     while (levelsReady.exchange(0) == 1) {
         startLevels();
         const Outcome o = runJob(me, view, check);
@@ -188,6 +201,7 @@ void worker(int me, const std::atomic<bool>* stop) {
 
 void outputThread(const std::atomic<bool>* stop) {
     job = Job{};
+    allOffShown = allChannelsOff.load();
     openOutputWatch(stop, worker);
     worker(0, stop);
     closeOutputWatch();

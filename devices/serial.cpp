@@ -1,7 +1,7 @@
 // The data port as a plain terminal descriptor.
 //
 // Opened non-blocking, so neither an open that waits for a carrier (a
-// Bluetooth link) nor a full line can hold up the main thread. The port is
+// Bluetooth link) nor a full line can hold up the frame clock. The port is
 // held with an advisory lock (flock) and the terminal's exclusive mode; both
 // go with the descriptor, so no lock outlives the process however it ends.
 #include "devices/serial.h"
@@ -14,8 +14,8 @@
 #include <termios.h>
 #include <unistd.h>
 
-#include <QSocketNotifier>
 #include <cerrno>
+#include <mutex>
 
 #include "app/state.h"
 #include "devices/encode.h"
@@ -26,26 +26,37 @@ namespace lv {
 
 namespace {
 
-// Main thread only.
+// The thread that owns the port only (the frame clock's, or the caller's
+// while no clock runs).
 int dataFd = -1;
 termios lineBefore{};   // the port's line settings before we set ours
-// The tail of a frame the line took only in part: it goes out as soon as
-// the line takes it (the notifier watches only while there is one), always
-// before the next frame, so the device never sees a torn frame.
+// The tail of a frame the line took only in part: it goes out first at the
+// next tick, before the next frame, so the device never sees a torn frame.
 std::array<uint8_t, serialFrameBytes> heldFrame{};
 int heldFrom = 0;
 int heldBytes = 0;
-QSocketNotifier* heldNotifier = nullptr;
 
 // Tells whoever listens what happened to the port (after it happened).
 void tell(SerialEvent event, const std::string& name, const std::string& path, int error,
           const std::string& refusal = {}) {
-    if (serialReportHook) serialReportHook(SerialReport{event, name, path, error, refusal});
+    const SerialReport report{event, name, path, error, refusal};
+    if (serialReportRoute)
+        serialReportRoute(report);
+    else if (serialReportHook)
+        serialReportHook(report);
 }
 
-// The port last asked for, tried again while the line is away.
+// The port last asked for, tried again while the line is away. Written by
+// the port's thread, read by the interface (the connection dialog).
+std::mutex wantedLock;
 std::string wantedName;
-bool wanted = false;
+std::atomic<bool> wanted{false};
+
+void setWanted(bool on, const std::string& name) {
+    std::lock_guard<std::mutex> g(wantedLock);
+    wanted = on;
+    if (on) wantedName = name;
+}
 
 bool safePart(const std::string& part) {
     if (part.empty() || part == "." || part == "..") return false;
@@ -85,12 +96,6 @@ bool setLine(int fd) {
 // Closes the descriptor without waiting: queued output is discarded first,
 // since the kernel would otherwise drain it on close.
 void dropPort() {
-    if (heldNotifier) {
-        // This may run inside the notifier's own signal.
-        heldNotifier->setEnabled(false);
-        heldNotifier->deleteLater();
-        heldNotifier = nullptr;
-    }
     if (dataFd >= 0) {
         tcflush(dataFd, TCOFLUSH);
         tcsetattr(dataFd, TCSANOW, &lineBefore);   // the port as we found it
@@ -106,8 +111,8 @@ void dropPort() {
 // closes but stays wanted, so it is opened again when it comes back.
 void lineGone() {
     dropPort();
-    serialPortChanged();
-    tell(SerialEvent::lost, wantedName, serialDevicePath(wantedName), 0);
+    const std::string name = serialWantedName();
+    tell(SerialEvent::lost, name, serialDevicePath(name), 0);
 }
 
 // Writes bytes without blocking; the count taken (0 when the line is full),
@@ -119,17 +124,6 @@ int put(const uint8_t* data, int length) {
     return -1;
 }
 
-bool sendHeld();
-
-// Watches the line for room only while part of a frame waits.
-void watchHeld() {
-    if (heldBytes > 0 && !heldNotifier) {
-        heldNotifier = new QSocketNotifier(dataFd, QSocketNotifier::Write);
-        QObject::connect(heldNotifier, &QSocketNotifier::activated, [] { sendHeld(); });
-    }
-    if (heldNotifier) heldNotifier->setEnabled(heldBytes > 0);
-}
-
 // Sends what is left of a partly taken frame; true when nothing is left.
 bool sendHeld() {
     const int n = put(heldFrame.data() + heldFrom, heldBytes);
@@ -139,7 +133,6 @@ bool sendHeld() {
     }
     heldFrom += n;
     heldBytes -= n;
-    watchHeld();
     return heldBytes == 0;
 }
 
@@ -164,17 +157,14 @@ std::string serialDevicePath(const std::string& name) {
 bool openDataPort(const std::string& name) {
     const std::string asked = name;  // name may be wantedName itself
     dropPort();
-    wanted = false;
+    setWanted(false, {});
     const std::string path = serialDevicePath(asked);
     int error = EINVAL;
     std::string refusal;   // a terminal that is no serial port
     struct stat node {};
     if (!path.empty() && stat(path.c_str(), &node) == 0 && S_ISCHR(node.st_mode))
         refusal = terminalRefusal(judgeDeviceNumber(major(node.st_rdev), minor(node.st_rdev)));   // never opened
-    if (!path.empty()) {
-        wanted = true;
-        wantedName = asked;
-    }
+    if (!path.empty()) setWanted(true, asked);
     if (!path.empty() && refusal.empty()) {
         const int fd = open(path.c_str(), O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
         error = fd >= 0 ? 0 : errno;
@@ -194,15 +184,13 @@ bool openDataPort(const std::string& name) {
             }
         }
     }
-    serialPortChanged();
     tell(serialOpen.load() == 1 ? SerialEvent::opened : SerialEvent::failed, asked, path, error, refusal);
     return serialOpen.load() == 1;
 }
 
 void closeDataPort() {
-    wanted = false;
+    setWanted(false, {});
     dropPort();
-    serialPortChanged();
 }
 
 void serialTick() {
@@ -218,16 +206,19 @@ void serialTick() {
     if (n > 0 && n < serialFrameBytes) {
         heldFrom = n;
         heldBytes = serialFrameBytes - n;
-        watchHeld();
     }
 }
 
 long long serialPendingBytes() { return heldBytes; }
 
 void (*serialReportHook)(const SerialReport& report) = nullptr;
+void (*serialReportRoute)(const SerialReport& report) = nullptr;
 
-bool serialPortWanted() { return wanted; }
+bool serialPortWanted() { return wanted.load(); }
 
-const std::string& serialWantedName() { return wantedName; }
+std::string serialWantedName() {
+    std::lock_guard<std::mutex> g(wantedLock);
+    return wantedName;
+}
 
 }  // namespace lv

@@ -1,6 +1,7 @@
 // What the data port tells the program about itself: opened, cannot be
-// opened (and why), gone away. Called on the main thread by the port code,
-// after the port's state has changed; null (the default) tells nobody.
+// opened (and why), gone away. Called on the main thread after the port's
+// state has changed (the frame clock hands its reports over to the main
+// loop); null (the default) tells nobody.
 #pragma once
 
 #include <string>
@@ -20,5 +21,8 @@ struct SerialReport {
 };
 
 extern void (*serialReportHook)(const SerialReport& report);
+// Set by the frame clock while it runs: takes every report the port code
+// makes and hands it to serialReportHook on the main thread.
+extern void (*serialReportRoute)(const SerialReport& report);
 
 }  // namespace lv

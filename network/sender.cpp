@@ -156,7 +156,8 @@ Clock::time_point sendDue(Clock::time_point now) {
         if (!o.used) continue;
         if (identify == o.slot) {
             o.count = 0;
-            take(o, identifyLevels(now), now);
+            // All off darkens the identify pattern too.
+            take(o, allChannelsOff.load() == 1 ? Levels{} : identifyLevels(now), now);
             const auto nextStep = identifyFrom + identifyStep * ((now - identifyFrom) / identifyStep + 1);
             if (nextStep < next) next = nextStep;
             continue;

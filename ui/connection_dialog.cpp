@@ -141,10 +141,10 @@ void serialBoxChanged() {
 // wanted), the new one opened; a port that does not open leaves serial
 // output off until one does.
 void usePort(const std::string& name) {
-    closeDataPort();
+    releaseDataPort();
     portName.set(name);
     serialSettingsChanged();  // takes the name while no port is wanted: no second open
-    if (!name.empty()) openDataPort(name);
+    if (!name.empty()) useDataPort(name);
 }
 
 void showPortTooltip() {
@@ -342,7 +342,7 @@ void build() {
 void probeAndReopen() {
     const std::string name = portName.get();
     const bool ours = !name.empty() && serialOpen.load() == 1 && serialPortWanted() && serialWantedName() == name;
-    if (!ours) closeDataPort();
+    if (!ours) releaseDataPort();
     filling = true;
     for (const std::string& port : findSerialPorts(connectionDeviceFolder, ours ? std::string() : name,
                                                    ours ? name : std::string()))
@@ -351,7 +351,7 @@ void probeAndReopen() {
     filling = false;
     fitPortList();
     showPortTooltip();
-    if (!ours && !name.empty()) openDataPort(name);
+    if (!ours && !name.empty()) useDataPort(name);
     refreshConnectionDialogPortState();
 }
 

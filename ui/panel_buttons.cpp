@@ -122,14 +122,16 @@ void panelMouseMoved(QPoint global) { panelMouse(panelMouseMove, global); }
 void panelLeftReleased(QPoint global) { panelMouse(panelLeftUp, global); }
 
 void toggleAllChannelsOff() {
-    if (!pauseLit) {
+    // The button's look follows the flag itself, so the two never disagree
+    // whoever switched it last.
+    const int on = allChannelsOff.load() ? 0 : 1;
+    allChannelsOff = on;
+    if (on) {
         showPicture(5, allOffImage);
-        pauseLit = 1;
     } else {
         clearPicture(5);
-        pauseLit = 0;
     }
-    allChannelsOff = allChannelsOff.load() ? 0 : 1;
+    pauseLit = on;
 }
 
 void togglePowerLight() {

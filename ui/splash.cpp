@@ -5,7 +5,7 @@
 #include <QImage>
 #include <QPainter>
 #include <QScreen>
-#include <QThread>
+#include <QTimer>
 #include <QWidget>
 
 #include "assets/embedded.h"
@@ -89,13 +89,12 @@ void closeSplash(QWidget* splash) {
     delete splash;
 }
 
-void showSplash(int pumps, int pauseMs) {
+void showSplash(std::function<void()> then, int ms) {
     QWidget* splash = openSplash(splashSeason(QDate::currentDate().month()));
-    for (int i = 0; i < pumps; ++i) {
-        QCoreApplication::processEvents();
-        QThread::msleep(static_cast<unsigned long>(pauseMs));
-    }
-    closeSplash(splash);
+    QTimer::singleShot(ms, [splash, then = std::move(then)] {
+        closeSplash(splash);
+        if (then) then();
+    });
 }
 
 }  // namespace lv

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 
 class QImage;
 class QWidget;
@@ -34,8 +35,10 @@ constexpr int splashPauseMs = 10;  // pause after each pass
 QWidget* openSplash(int season);
 void closeSplash(QWidget* splash);
 
-// Start-up's splash: the picture of today's season, `pumps` passes of the
-// event loop with `pauseMs` after each (about 3 s), then closed and gone.
-void showSplash(int pumps = splashPumps, int pauseMs = splashPauseMs);
+// Start-up's splash: the picture of today's season for `ms` (about 3 s, as
+// long as the passes above take), then closed and gone, and `then` runs.
+// Returns at once: the event loop goes on meanwhile, so nothing (the
+// window's own start, its timers) waits for the splash.
+void showSplash(std::function<void()> then, int ms = splashPumps * splashPauseMs);
 
 }  // namespace lv

@@ -135,6 +135,16 @@ void wireHandlers() {
     windowKeyCommands.closeConnectionDialog = [] { closeConnectionDialog(true); };
 }
 
+// Shows the main window once the splash has gone and the start is done,
+// whichever comes last.
+void showMainWindowWhenReady(bool splashGone, bool started) {
+    static bool splashDone = false;
+    static bool startDone = false;
+    splashDone = splashDone || splashGone;
+    startDone = startDone || started;
+    if (splashDone && startDone && window(0)) window(0)->show();
+}
+
 // The message handler while Qt sets up its platform: a fatal message ends
 // the program with code 1 and the reason; the others go to standard error.
 void failedPlatformSetUp(QtMsgType type, const QMessageLogContext&, const QString& message) {
@@ -170,17 +180,24 @@ void runWindow(int argc, char** argv) {
     qInstallMessageHandler(nullptr);
     platformDisplay().release();   // Qt has its own connection now
     QApplication::setQuitOnLastWindowClosed(false);
-    showSplash();
+
+    // No settings file yet: a first start, which the notice greets.
+    const bool firstStart = !QFileInfo::exists(QString::fromUtf8(settingsFile));
+    readSettings(settingsFile);
+    // Frames from the first moment: the clock sends what serialLevels hold
+    // (dark until the analysis publishes) while the rest starts.
+    startSerialService(&app);
+    useDataPort(portName.get());
+
+    // The splash shows for its 3 s while the start goes on; the window
+    // appears when both are done.
+    showSplash([] { showMainWindowWhenReady(true, false); });
 
     if (!registerBuiltInFonts()) {
         QMessageBox::critical(nullptr, "E.R.R.O.R.", "font problem...");
         std::_Exit(0);
     }
     loadBuiltInImages();
-
-    // No settings file yet: a first start, which the notice greets.
-    const bool firstStart = !QFileInfo::exists(QString::fromUtf8(settingsFile));
-    readSettings(settingsFile);
     startChosenCapture();   // a first start: what the computer plays
     interfaceStateAtExit = captureWindowState;   // an edit read again at exit keeps the window's place
     chooseFirstStartLanguage(settingsFile);
@@ -225,15 +242,13 @@ void runWindow(int argc, char** argv) {
     help::probeHelpViewer();   // asked once, in the background
     loadEffect(effectName.get(), true);
     startWorkerThreads();
-    openDataPort(portName.get());
-    startSerialService(w);
     installWebPage();
     startWindowMqtt();
 
     // What the main loop checks once per pass, each time it is about to wait.
     QObject::connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock, mainLoopPass);
     watchExitSignals(w, [] { exitFromWindow(true); });
-    w->show();
+    showMainWindowWhenReady(false, true);
     QApplication::exec();
     exitFromWindow(true);
 }

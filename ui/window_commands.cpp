@@ -1,5 +1,7 @@
 #include "ui/window_commands.h"
 
+#include "ui/direct_paint.h"
+
 #include <QApplication>
 #include <QSystemTrayIcon>
 #include <QTimer>
@@ -9,6 +11,7 @@
 #include "app/parameters.h"
 #include "app/state.h"
 #include "app/ui_texts.h"
+#include "ui/direct_paint.h"
 #include "ui/image_button.h"
 #include "ui/knob.h"
 #include "ui/notice.h"
@@ -117,6 +120,10 @@ void postStartToggles() {
 
 void exitFromWindow(bool save) {
     if (save) captureWindowState();
+    // Gone from the screen the moment the exit starts; the devices' dark
+    // set and the saving follow behind it.
+    for (QWidget* w : QApplication::topLevelWidgets()) w->hide();
+    directPaintBackend.flush();   // the hide reaches the display now
     exitApplication(save, stopTheNoticeAndTray);
 }
 

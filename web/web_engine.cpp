@@ -314,11 +314,11 @@ void applyCommand(const Command& c) {
         break;
     case CommandKind::serial:
         if (!c.text.empty() && c.text != portName.get()) {
-            closeDataPort();
+            releaseDataPort();
             portName.set(c.text);
             serialEnabled.store(c.a);
             serialSettingsChanged();
-            openDataPort(c.text);
+            useDataPort(c.text);
         } else {
             serialEnabled.store(c.a);
             serialSettingsChanged();

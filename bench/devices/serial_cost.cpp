@@ -1,6 +1,7 @@
-// Serial write path figures: the serial service sending frames to a
+// Serial write path figures: the frame clock sending frames to a
 // pseudo-terminal that another thread reads, as a device would.
-//  - CPU time of the main thread (timer, frame, write) per second of running;
+//  - CPU time of the process but the reading thread (the frame clock's
+//    wake-ups, frames and writes; the idle main loop) per second of running;
 //  - frames received per second and whether all arrived whole.
 // Usage: bench_serial_cost [seconds]
 #include <poll.h>
@@ -26,9 +27,9 @@ using namespace lv;
 
 namespace {
 
-double threadCpuSeconds() {
+double cpuSeconds(clockid_t which) {
     timespec ts{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    clock_gettime(which, &ts);
     return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
 }
 
@@ -54,6 +55,7 @@ int main(int argc, char** argv) {
     std::atomic<bool> stop{false};
     std::atomic<long> bytes{0};
     std::atomic<long> torn{0};
+    std::atomic<double> deviceCpu{0};
     std::thread device([&] {
         uint8_t buf[4096];
         long at = 0;
@@ -66,27 +68,28 @@ int main(int argc, char** argv) {
             }
             if (n > 0) bytes += n;
         }
+        deviceCpu = cpuSeconds(CLOCK_THREAD_CPUTIME_ID);
     });
 
     serialEnabled = 1;
     for (int i = 0; i < channelCount; ++i) serialLevels[i] = i * 10;
     startSerialService(&app);
-    openDataPort(path);
+    useDataPort(path);
 
-    const double cpu0 = threadCpuSeconds();
+    const double cpu0 = cpuSeconds(CLOCK_PROCESS_CPUTIME_ID);
     const auto wall0 = steady_clock::now();
     QTimer::singleShot(seconds * 1000, &app, &QCoreApplication::quit);
     app.exec();
     const double wall = duration<double>(steady_clock::now() - wall0).count();
-    const double cpu = threadCpuSeconds() - cpu0;
-    closeDataPort();
+    stopSerialService();
     stop = true;
     device.join();
+    const double cpu = cpuSeconds(CLOCK_PROCESS_CPUTIME_ID) - cpu0 - deviceCpu.load();
     close(master);
 
     std::printf("serial frames to a pty for %.1f s\n", wall);
     std::printf("frames received: %.1f per second (24 ms period: 41.7), frames not starting with 0xFF: %ld\n",
                 static_cast<double>(bytes.load()) / 20.0 / wall, torn.load());
-    std::printf("main thread CPU: %.3f%% of one core\n", cpu / wall * 100.0);
+    std::printf("frame clock and main loop CPU: %.3f%% of one core\n", cpu / wall * 100.0);
     return 0;
 }

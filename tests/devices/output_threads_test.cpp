@@ -102,6 +102,47 @@ TEST_F(OutputThread, ShutdownSwitchesOnOffDevicesOffOnce) {
     EXPECT_EQ(bytesOf(smd), off);
 }
 
+// All off darkens whatever produces the levels: the effects (which publish
+// their own sets during a pause, at full level) just as the music. Every
+// consumer gets the dark set: the serial frame, the light devices, the
+// network outputs. Switched on while nothing new is published, the lights
+// still go dark; switched off, the newest set shows again.
+TEST_F(OutputThread, AllOffDarkensTheEffectsEverywhere) {
+    const int level = simPlugLightDevice("LED Bar");
+    const int smd = simPlugLightDevice("Lumivexor");
+    detectionTick();
+    static std::array<std::atomic<int>, 18> tapped;
+    for (auto& t : tapped) t = -1;
+    levelSetTap.store([](const int32_t* l, bool) {
+        for (int i = 0; i < 18; ++i) tapped[i] = l[i];
+    });
+    startOutput();
+    const auto dark = [&] {
+        for (int i = 0; i < 18; ++i)
+            if (serialLevels[i].load() != 0 || tapped[i].load() != 0) return false;
+        const auto r = bytesOf(level);
+        if (r.size() < 3) return false;
+        for (std::size_t k = r.size() - 3; k < r.size(); ++k)
+            for (std::size_t b = 3; b < r[k].size(); ++b)
+                if (r[k][b] != 0) return false;
+        const auto s = bytesOf(smd);
+        return s.size() >= 3 && s[s.size() - 3][1] == 0 && s[s.size() - 2][1] == 64 && s[s.size() - 1][1] == 128;
+    };
+    std::array<int32_t, 18> full{};
+    full.fill(250);
+
+    effectsActive = 1;   // a pause: the effect player publishes
+    allChannelsOff = 1;
+    publish(full);
+    EXPECT_TRUE(eventually(dark)) << "serial " << serialLevels[0].load() << ", network " << tapped[0].load();
+
+    allChannelsOff = 0;   // back on: the set last published shows without a new one
+    EXPECT_TRUE(eventually([] { return serialLevels[0].load() == 250 && tapped[0].load() == 250; }));
+    allChannelsOff = 1;   // off again while nothing new arrives
+    EXPECT_TRUE(eventually(dark));
+    levelSetTap.store(nullptr);
+}
+
 TEST_F(OutputThread, NewerSetMidWriteDropsStaleGroups) {
     const int dev = simPlugLightDevice("LED Bar");
     detectionTick();

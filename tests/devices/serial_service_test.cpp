@@ -1,8 +1,10 @@
-// The serial service over pseudo-terminals reached through a link name, the
-// way a user's port name reaches an adapter that can be pulled and put back.
+// The frame clock over pseudo-terminals reached through a link name, the
+// way a user's port name reaches an adapter that can be pulled and put back;
+// and frames that keep coming while the main thread is held up.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <poll.h>
 #include <pty.h>
 #include <stdlib.h>
 #include <unistd.h>
@@ -12,6 +14,7 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <thread>
 #include <vector>
 
 #include "app/state.h"
@@ -69,8 +72,8 @@ protected:
         owner_ = std::make_unique<QObject>();
     }
     void TearDown() override {
+        owner_.reset();  // the clock stops with its owner and closes the port
         closeDataPort();
-        owner_.reset();  // the service's timers go with it
         QCoreApplication::processEvents();
         unlink(link_.c_str());
         rmdir(dir_.c_str());
@@ -112,7 +115,7 @@ TEST_F(SerialService, LineThatComesBackResumesByItself) {
     linkTo(first);
     serialEnabled = 1;
     startSerialService(owner_.get());
-    ASSERT_TRUE(openDataPort(link_));
+    useDataPort(link_);
     ASSERT_TRUE(framesArrive(first, 2));
 
     // The adapter is pulled: its terminal hangs up and its name goes; then
@@ -129,7 +132,8 @@ TEST_F(SerialService, LineThatComesBackResumesByItself) {
 TEST_F(SerialService, PortAbsentAtStartOpensWhenItAppears) {
     serialEnabled = 1;
     startSerialService(owner_.get());
-    EXPECT_FALSE(openDataPort(link_));
+    useDataPort(link_);
+    EXPECT_TRUE(runUntil([] { return serialReconnecting(); }));
     EXPECT_FALSE(serialFramesRunning());
     Pty p;
     linkTo(p);
@@ -140,7 +144,8 @@ TEST_F(SerialService, TimersFollowTheSwitchAndThePort) {
     Pty p;
     linkTo(p);
     startSerialService(owner_.get());
-    ASSERT_TRUE(openDataPort(link_));
+    useDataPort(link_);
+    ASSERT_TRUE(runUntil([] { return serialOpen.load() == 1; }));
     struct Step {
         const char* what;
         std::function<void()> act;
@@ -149,18 +154,20 @@ TEST_F(SerialService, TimersFollowTheSwitchAndThePort) {
     const std::vector<Step> steps{
         {"off at start", [] {}, false, false, true},
         {"switched on", [] { serialEnabled = 1; serialSettingsChanged(); }, true, false, true},
-        {"closed on purpose", [] { closeDataPort(); }, false, false, false},
-        {"opened again", [this] { openDataPort(link_); }, true, false, true},
+        {"closed on purpose", [] { releaseDataPort(); }, false, false, false},
+        {"opened again", [this] { useDataPort(link_); }, true, false, true},
         {"switched off, port stays", [] { serialEnabled = 0; serialSettingsChanged(); }, false, false, true},
-        {"absent port while off", [this] { openDataPort(dir_ + "/none"); }, false, false, false},
+        {"absent port while off", [this] { useDataPort(dir_ + "/none"); }, false, false, false},
         {"absent port while on", [] { serialEnabled = 1; serialSettingsChanged(); }, false, true, false},
-        {"unusable name", [] { openDataPort("../x"); }, false, false, false},
+        {"unusable name", [] { useDataPort("../x"); }, false, false, false},
     };
+    // The clock takes each change in its own time: until it shows.
     for (const auto& s : steps) {
         s.act();
-        EXPECT_EQ(serialFramesRunning(), s.frames) << s.what;
-        EXPECT_EQ(serialReconnecting(), s.reconnecting) << s.what;
-        EXPECT_EQ(serialOpen.load(), s.open ? 1 : 0) << s.what;
+        EXPECT_TRUE(runUntil([&] {
+            return serialFramesRunning() == s.frames && serialReconnecting() == s.reconnecting &&
+                   serialOpen.load() == (s.open ? 1 : 0);
+        })) << s.what;
     }
 }
 
@@ -169,12 +176,60 @@ TEST_F(SerialService, NewPortNameReopens) {
     linkTo(a);
     serialEnabled = 1;
     startSerialService(owner_.get());
-    ASSERT_TRUE(openDataPort(link_));
+    useDataPort(link_);
     ASSERT_TRUE(framesArrive(a, 1));
     portName.set(b.slave);
     serialSettingsChanged();
-    EXPECT_EQ(serialWantedName(), b.slave);
     EXPECT_TRUE(framesArrive(b, 2));
+    EXPECT_EQ(serialWantedName(), b.slave);
+}
+
+// The main thread held up for a second (as a slow dialog or a file read
+// would): the frames come all the same, 24 ms apart, from the clock's own
+// thread.
+TEST_F(SerialService, FramesKeepComingWhileTheMainThreadIsHeld) {
+    Pty p;
+    linkTo(p);
+    serialEnabled = 1;
+    startSerialService(owner_.get());
+    useDataPort(link_);
+    ASSERT_TRUE(framesArrive(p, 2));
+
+    // A reader of its own notes when each frame arrives.
+    std::vector<std::chrono::steady_clock::time_point> arrivals;
+    std::atomic<bool> done{false};
+    std::thread reader([&] {
+        std::size_t bytes = 0;
+        while (!done.load()) {
+            pollfd f{p.master, POLLIN, 0};
+            if (poll(&f, 1, 5) <= 0) continue;
+            uint8_t buf[256];
+            const ssize_t n = ::read(p.master, buf, sizeof buf);
+            for (ssize_t i = 0; i < n; ++i)
+                if (++bytes % 20 == 0) arrivals.push_back(std::chrono::steady_clock::now());
+        }
+    });
+    std::this_thread::sleep_for(100ms);   // the reader is at the line's pace
+    const auto from = std::chrono::steady_clock::now();
+    QTimer::singleShot(0, [] { std::this_thread::sleep_for(1s); });   // the held main thread
+    QCoreApplication::processEvents();
+    const auto to = std::chrono::steady_clock::now();
+    done = true;
+    reader.join();
+
+    std::vector<double> gaps;
+    int during = 0;
+    for (std::size_t i = 0; i < arrivals.size(); ++i) {
+        if (arrivals[i] < from || arrivals[i] > to) continue;
+        ++during;
+        if (i > 0 && arrivals[i - 1] >= from)
+            gaps.push_back(std::chrono::duration<double, std::milli>(arrivals[i] - arrivals[i - 1]).count());
+    }
+    EXPECT_GE(to - from, 1s);
+    EXPECT_GE(during, 35) << "frames while the main thread was held";
+    // Evenly: no gap near what the held thread would have made (bounds a
+    // loaded machine meets; the benchmark reports the real figures).
+    for (double g : gaps) EXPECT_LT(g, 250.0);
 }
 
 }  // namespace

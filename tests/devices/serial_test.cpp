@@ -148,12 +148,19 @@ TEST_F(SerialPty, StalledLineDropsFramesAndNeverBlocks) {
         ASSERT_LE(serialPendingBytes(), serialBacklogLimit + 20);
     }
     EXPECT_EQ(serialOpen.load(), 1);
-    // Once the line moves again, whole frames arrive starting with a marker.
+    // Once the line moves again, whole frames arrive starting with a marker
+    // (the rest of a frame the line took in part goes first at the next tick).
     std::vector<uint8_t> got;
     for (int i = 0; i < 200; ++i) {
         const auto part = drain();
         got.insert(got.end(), part.begin(), part.end());
         if (part.empty()) break;
+    }
+    const long long rest = serialPendingBytes();
+    if (rest > 0) {
+        serialTick();
+        const auto part = drain();
+        got.insert(got.end(), part.begin(), part.begin() + std::min<std::ptrdiff_t>(rest, part.size()));
     }
     EXPECT_LT(got.size(), 3000u * 20u);  // frames were dropped
     EXPECT_EQ(got.size() % 20, 0u);      // but only whole ones

@@ -6,6 +6,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -145,8 +146,17 @@ TEST_F(WindowOnX, TheMenuSwitchesTheLanguageAndTheModeButtonSteps) {
     // Right click on the panel: the menu. Its first entry is greyed, so the
     // keys go: "Свернуть", the skins, the languages, into that list, and its
     // first language (the list is sorted: "English").
+    // The menu is one more window on the screen: wait for it to be up
+    // before sending it keys.
+    const auto visibleWindows = [&] {
+        const std::string ids = x("xdotool search --onlyvisible --name '.*'");
+        return std::count(ids.begin(), ids.end(), '\n');
+    };
+    const auto windowsBefore = visibleWindows();
     x("xdotool mousemove --window " + id + " 220 20 click 3");
-    std::this_thread::sleep_for(700ms);
+    const auto menuLimit = e2e::Clock::now() + 10s;
+    while (visibleWindows() <= windowsBefore && e2e::Clock::now() < menuLimit) std::this_thread::sleep_for(50ms);
+    ASSERT_GT(visibleWindows(), windowsBefore) << "no menu";
     for (const char* key : {"Down", "Down", "Down", "Right"}) {
         x(std::string("xdotool key ") + key);
         std::this_thread::sleep_for(150ms);
@@ -161,7 +171,10 @@ TEST_F(WindowOnX, TheMenuSwitchesTheLanguageAndTheModeButtonSteps) {
         settings = e2e::readFile(work + "/settings.ini");
     }
     EXPECT_NE(settings.find("\r\nLanguage = English\r\n"), std::string::npos) << settings;
-    std::this_thread::sleep_for(300ms);
+    // Repainted in the window's own time: until it shows, within a bound.
+    const auto paintLimit = e2e::Clock::now() + 10s;
+    while (pixels(display, id, pauseLabel) == before && e2e::Clock::now() < paintLimit)
+        std::this_thread::sleep_for(50ms);
     EXPECT_NE(pixels(display, id, pauseLabel), before) << "the panel labels stayed as they were";
 
     // ">" (button 96) steps the mode from 1 to 2; the exit saves it.

@@ -40,6 +40,7 @@
 #include "devices/serial_report.h"
 #include "ui/connection_dialog.h"
 #include "ui/port_status.h"
+#include "tests/ui/wait_for.h"
 #include "ui/registry.h"
 #include "ui/skin.h"
 #include "ui/style.h"
@@ -71,6 +72,7 @@ protected:
     }
     void TearDown() override {
         closeConnectionDialog(false);
+        stopSerialService();   // the frame clock of the tests that start one
         closeDataPort();
         serialReportHook = nullptr;
         portNoticeText = nullptr;
@@ -261,12 +263,14 @@ TEST_F(ConnectionDialog, SerialBoxStartsAndStopsTheFrames) {
     Pty& line = pty();
     portName.set(line.path);
     openConnectionDialog();
-    ASSERT_EQ(serialOpen.load(), 1);
+    ASSERT_TRUE(waitFor([] { return serialOpen.load() == 1; }));
     EXPECT_FALSE(serialFramesRunning());
     click(box(serialBoxGadget));
-    EXPECT_TRUE(serialFramesRunning());
+    EXPECT_TRUE(waitFor([] { return serialFramesRunning(); }));
+    std::size_t sent = 0;
+    EXPECT_TRUE(waitFor([&] { return (sent += line.takeBytes()) >= 20; }));
     click(box(serialBoxGadget));
-    EXPECT_FALSE(serialFramesRunning());
+    EXPECT_TRUE(waitFor([] { return !serialFramesRunning(); }));
 }
 
 TEST_F(ConnectionDialog, OkSavesThroughThePointerAndCloses) {
@@ -332,34 +336,40 @@ TEST_F(ConnectionDialog, OpeningKeepsOurOpenPortSending) {
     portName.set(line.path);
     serialEnabled = 1;
     startSerialService(&owner_);
-    ASSERT_TRUE(openDataPort(line.path));
+    useDataPort(line.path);
+    ASSERT_TRUE(waitFor([] { return serialFramesRunning(); }));
+    flush();   // the report of that open
     installPortStatus();
     resetPortStatus();
     portReports = 0;
     serialReportHook = [](const SerialReport&) { ++portReports; };
-    ASSERT_TRUE(serialFramesRunning());
 
     openConnectionDialog();
-    EXPECT_EQ(portReports, 0);   // neither closed nor opened
     EXPECT_TRUE(serialFramesRunning());
     EXPECT_EQ(ports()->currentText().toStdString(), line.path);
-    serialTick();
-    EXPECT_EQ(line.takeBytes(), 20u);
+    line.takeBytes();
+    std::size_t sent = 0;
+    EXPECT_TRUE(waitFor([&] { return (sent += line.takeBytes()) >= 40; })) << "frames go on";
+    EXPECT_EQ(portReports, 0);   // neither closed nor opened
 
     // The state line follows the port's reports.
     installPortStatus();
     openConnectionDialog();
     auto* state = window(connectionWindow)->findChild<QLabel*>("portState");
     ASSERT_NE(state, nullptr);
-    closeDataPort();
-    openDataPort(line.path);
-    EXPECT_EQ(state->text().toStdString(), fillIn(extraText(ExtraText::portSending), line.path));
+    const auto stateBecomes = [&](const std::string& text) {
+        return waitFor([&] { return state->text().toStdString() == text; });
+    };
+    releaseDataPort();
+    useDataPort(line.path);
+    EXPECT_TRUE(stateBecomes(fillIn(extraText(ExtraText::portSending), line.path))) << state->text().toStdString();
     const std::string gone = folder_ + "/gone";
-    openDataPort(gone);
-    EXPECT_EQ(state->text().toStdString(),
-              fillIn(extraText(ExtraText::portCannotOpen), gone, extraText(ExtraText::reasonAbsent)));
+    useDataPort(gone);
+    EXPECT_TRUE(stateBecomes(
+        fillIn(extraText(ExtraText::portCannotOpen), gone, extraText(ExtraText::reasonAbsent))))
+        << state->text().toStdString();
     box(serialBoxGadget)->setChecked(false);
-    EXPECT_EQ(state->text().toStdString(), extraText(ExtraText::portOff));
+    EXPECT_TRUE(stateBecomes(extraText(ExtraText::portOff))) << state->text().toStdString();
 }
 
 // The dialog's own words come from the language file.

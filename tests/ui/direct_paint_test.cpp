@@ -135,20 +135,28 @@ TEST_F(DirectPaint, EachPutFollowsTheLayoutAsItIsNow) {
     };
     ASSERT_TRUE(paintDirect(child, picture, QPoint(0, 0)));
 
+    // Each change is on the screen (the widgets have repainted and the X
+    // server has their pixels) before the next put, however slow the machine.
+    const auto shown = [&](QPoint at, QRgb c) {
+        return waitFor([&] { return screenPixels(top.get(), QRect(at, QSize(1, 1))).pixel(0, 0) == c; });
+    };
     cover->move(40, 30);   // now over the child's left 40 columns
-    QApplication::processEvents();
+    ASSERT_TRUE(shown(QPoint(45, 35), green));
     ASSERT_TRUE(paintDirect(child, picture, QPoint(0, 0)));
     expectScreen([](int x, int) { return x < 40; });
     EXPECT_EQ(screenPixels(top.get(), QRect(45, 35, 1, 1)).pixel(0, 0), green);
 
+    const int paintsBefore = child->paints;
     cover->hide();
-    QApplication::processEvents();
+    ASSERT_TRUE(waitFor([&] { return child->paints > paintsBefore; })) << "uncovered, the child paints there";
+    ASSERT_TRUE(shown(QPoint(45, 35), grey));
     ASSERT_TRUE(paintDirect(child, picture, QPoint(0, 0)));
     expectScreen([](int, int) { return false; });
 
     auto* raised = new Solid(top.get(), QRect(100, 60, 20, 20), blue);
     raised->show();
     ASSERT_TRUE(waitFor([&] { return raised->paints > 0; }));
+    ASSERT_TRUE(shown(QPoint(105, 65), blue));
     ASSERT_TRUE(paintDirect(child, pattern(QSize(120, 60)), QPoint(0, 0)));
     expectScreen([](int x, int y) { return x >= 60 && x < 80 && y >= 30 && y < 50; });
     EXPECT_EQ(screenPixels(top.get(), QRect(105, 65, 1, 1)).pixel(0, 0), blue);
@@ -171,11 +179,17 @@ TEST_F(DirectPaint, AWindowUncoveredShowsTheWidgetAsItPaintsNow) {
     over.setAutoFillBackground(true);
     over.show();
     ASSERT_TRUE(waitFor([&] { return over.windowHandle()->isExposed(); }));
-    QApplication::processEvents();
+    // Covered on the screen too, before it is uncovered again.
+    ASSERT_TRUE(waitFor([&] { return screenPixels(top.get(), QRect(50, 40, 1, 1)).pixel(0, 0) != blue; }));
     over.hide();
     ASSERT_TRUE(waitFor([&] { return child->paints > paintsBefore; })) << "uncovered, the widget paints again";
-    QApplication::processEvents();
-    EXPECT_EQ(screenPixels(top.get(), QRect(50, 40, 1, 1)).pixel(0, 0), blue);
+    // The X server takes the hide and the new picture in its own time: wait
+    // for them, within a generous bound, rather than for one event pass.
+    QRgb seen = 0;
+    EXPECT_TRUE(waitFor([&] {
+        seen = screenPixels(top.get(), QRect(50, 40, 1, 1)).pixel(0, 0);
+        return seen == blue;
+    })) << std::hex << seen;
 }
 
 // The ticker and the level display of the window, on X: every frame goes

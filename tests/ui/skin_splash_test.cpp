@@ -18,6 +18,7 @@
 #include <QPointer>
 #include <QScreen>
 #include <QTemporaryDir>
+#include <QEventLoop>
 #include <QTimer>
 #include <cstdlib>
 #include <vector>
@@ -658,17 +659,33 @@ TEST(Splash, FramelessTranslucentCentredOnTop) {
     }
 }
 
-TEST(Splash, ShowsWhileEventsArePumpedThenCloses) {
-    static QPointer<QWidget> seen;
-    static bool visible = false;
-    seen = nullptr;
-    QTimer::singleShot(0, [] {
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (w->objectName() == "splash") seen = w;
-        visible = seen && seen->isVisible();
+// The splash holds nothing up: the call returns at once with the splash
+// shown, the event loop goes on, and after its time it closes by itself.
+TEST(Splash, ShowsWhileTheLoopGoesOnThenCloses) {
+    static bool done;
+    done = false;
+    showSplash([] { done = true; }, 300);
+    QPointer<QWidget> seen;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->objectName() == "splash") seen = w;
+    ASSERT_FALSE(seen.isNull()) << "shown at once";
+    EXPECT_TRUE(seen->isVisible());
+    EXPECT_FALSE(done) << "the call does not wait";
+    bool ticked = false;
+    QTimer::singleShot(0, [&] { ticked = true; });
+    QEventLoop loop;
+    QTimer::singleShot(0, &loop, [&] {
+        EXPECT_TRUE(seen && seen->isVisible()) << "shown while other events run";
     });
-    showSplash(5, 1);
-    EXPECT_TRUE(visible) << "shown while the events are pumped";
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (done) loop.quit();
+    });
+    poll.start(5);
+    QTimer::singleShot(20000, &loop, &QEventLoop::quit);
+    loop.exec();
+    EXPECT_TRUE(ticked);
+    EXPECT_TRUE(done) << "closed after its time";
     EXPECT_TRUE(seen.isNull()) << "gone afterwards";
     for (QWidget* w : QApplication::topLevelWidgets()) EXPECT_NE(w->objectName(), "splash");
 }
