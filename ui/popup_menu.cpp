@@ -114,6 +114,7 @@ void loadLanguage(const std::string& fileName) {
                 text(file, "modemark_" + std::to_string(m), builtInUiText(firstModeNameSlot + m)), 0, true);
 
     addSoundSourceMenu(menu26, file);
+    menu26->actions().back()->setIcon(iconOf(112));   // the submenu's entry
     addItem(menu26, menuWebPage, text(file, "web_menu", "Веб-страница…"), 110, false);
     addItem(menu26, menuNetworkLights, text(file, "net_menu", "Светильники в сети…"), 111, false);
     addItem(menu26, menuHelp, text(file, "mark_10", "Справка"), 74, false);

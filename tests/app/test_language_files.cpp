@@ -82,6 +82,9 @@ std::set<std::string> wantedKeys() {
         "mqtt_battery", "mqtt_next", "mqtt_output",
     };
     keys.insert(std::begin(mqttKeys), std::end(mqttKeys));
+    // the window's Sound source submenu (ui/source_menu.cpp)
+    for (const char* key : {"src_menu", "src_computer", "src_output", "src_default", "src_no_server", "src_no_mixer"})
+        keys.insert(key);
     for (int m = 0; m < modeCount; ++m) keys.insert(modeKey(m));
     for (int i = 0; i < static_cast<int>(ExtraText::count); ++i)
         keys.insert(lowered(extraTextKey(static_cast<ExtraText>(i))));

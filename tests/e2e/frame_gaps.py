@@ -226,9 +226,9 @@ def use_window(desk, frames, app, launched):
         desk.x("xdotool windowactivate --sync %s key p" % win)
 
     actions = [
-        ("About", lambda: open_and_close(lambda: menu(*["Down"] * 9, "Return"), "About")),
+        ("About", lambda: open_and_close(lambda: menu(*["Down"] * 10, "Return"), "About")),
         ("connection dialog", lambda: open_and_close(connection, "connection dialog")),
-        ("network dialog", lambda: open_and_close(lambda: menu(*["Down"] * 7, "Return"), "network dialog")),
+        ("network dialog", lambda: open_and_close(lambda: menu(*["Down"] * 8, "Return"), "network dialog")),
         ("skin", None),
         ("language", None),
     ]

@@ -63,8 +63,12 @@ TEST(MqttWindow, TheWindowsControlsFollowTheBroker) {
                                           "PULSE_SERVER=unix:" + work + "/no-server"};
     e2e::Child app({lumivexor}, env, work, work + "/window.log");
     ASSERT_TRUE(watch.waitFor(base + "/light/state", "", 30s, "\"brightness\":255")) << e2e::readFile(work + "/window.log");
-    std::string id = capture("DISPLAY=" + display + " xdotool search --onlyvisible --name '^Lumivexor$' 2>/dev/null");
-    ASSERT_FALSE(id.empty());
+    // The window shows once its splash has had its time.
+    std::string id;
+    ASSERT_TRUE(e2e::waitUntil([&] {
+        id = capture("DISPLAY=" + display + " xdotool search --onlyvisible --name '^Lumivexor$' 2>/dev/null");
+        return !id.empty();
+    }, 30s)) << e2e::readFile(work + "/window.log");
     id = id.substr(0, id.find('\n'));
     // The brightness knob's area, as pixels.
     auto knob = [&] {

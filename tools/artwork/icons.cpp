@@ -1,4 +1,4 @@
-// Menu icons 73..83, 110 and 111 (one set of coloured tiles) and the Windows icon (.ico) container.
+// Menu icons 73..83 and 110..112 (one set of coloured tiles) and the Windows icon (.ico) container.
 #include "art.h"
 
 #include <QBuffer>
@@ -189,6 +189,26 @@ QImage menuIcon(int number, int size)
             waves.arcTo(round, -38, 76);
         }
         symbol(p, bulb.united(stroke(waves, 1.2)));
+        break;
+    }
+    case 112: {   // the sound source: a loudspeaker sending sound
+        tile(p, QColor(200, 120, 20));
+        QPainterPath speaker;
+        speaker.moveTo(2.8, 6.2);
+        speaker.lineTo(5.0, 6.2);
+        speaker.lineTo(8.0, 3.6);
+        speaker.lineTo(8.0, 12.4);
+        speaker.lineTo(5.0, 9.8);
+        speaker.lineTo(2.8, 9.8);
+        speaker.closeSubpath();
+        QPainterPath waves;
+        const QPointF c(8.0, 8.0);
+        for (double r : {2.6, 4.8}) {
+            const QRectF round(c.x() - r, c.y() - r, 2 * r, 2 * r);
+            waves.arcMoveTo(round, -45);
+            waves.arcTo(round, -45, 90);
+        }
+        symbol(p, speaker.united(stroke(waves, 1.2)));
         break;
     }
     }

@@ -102,7 +102,7 @@ int main(int argc, char** argv)
     for (int n : {86, 87}) savePng(art::displayPicture(n), imageName(n, "png"));
     savePng(art::displayPicture(88).convertToFormat(QImage::Format_RGB888), imageName(88, "png"));
     savePng(art::remotePicture(), imageName(89, "png"));
-    for (int n : {76, 77, 79, 82, 83, 110, 111}) savePng(art::menuIcon(n, 16), imageName(n, "png"));
+    for (int n : {76, 77, 79, 82, 83, 110, 111, 112}) savePng(art::menuIcon(n, 16), imageName(n, "png"));
     saveIco({art::menuIcon(73, 16)}, imageName(73, "ico"));
     saveIco({art::menuIcon(74, 16)}, imageName(74, "ico"));
     std::vector<QImage> cross;
