@@ -3,14 +3,12 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <termios.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <iostream>
 
+#include "app/secret_file.h"
 #include "app/user_dir.h"
 #include "mqtt/mqtt.h"
 
@@ -19,27 +17,6 @@ namespace lv::mqtt {
 namespace {
 
 constexpr size_t longest = 1024;
-
-// One line from standard input; with echo off when it is a terminal.
-bool readLine(const char* prompt, std::string* out) {
-    const bool terminal = isatty(STDIN_FILENO);
-    termios old{};
-    if (terminal) {
-        std::fputs(prompt, stderr);
-        std::fflush(stderr);
-        tcgetattr(STDIN_FILENO, &old);
-        termios quiet = old;
-        quiet.c_lflag &= ~static_cast<tcflag_t>(ECHO);
-        tcsetattr(STDIN_FILENO, TCSAFLUSH, &quiet);
-    }
-    const bool ok = static_cast<bool>(std::getline(std::cin, *out));
-    if (terminal) {
-        tcsetattr(STDIN_FILENO, TCSAFLUSH, &old);
-        std::fputs("\n", stderr);
-    }
-    if (!out->empty() && out->back() == '\r') out->pop_back();
-    return ok;
-}
 
 }  // namespace
 
@@ -60,23 +37,7 @@ std::string readMqttPassword(const std::string& path) {
 }
 
 bool writeMqttPassword(const std::string& path, const std::string& password, std::string* error) {
-    const std::string temp = path + ".new";
-    unlink(temp.c_str());
-    const int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-    if (fd < 0) {
-        *error = "cannot write " + temp + ": " + std::strerror(errno);
-        return false;
-    }
-    const std::string text = password + "\n";
-    const bool written = write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size()) && fsync(fd) == 0;
-    const int err = errno;
-    close(fd);
-    if (!written || rename(temp.c_str(), path.c_str()) != 0) {
-        *error = "cannot write " + path + ": " + std::strerror(written ? errno : err);
-        unlink(temp.c_str());
-        return false;
-    }
-    return true;
+    return writeOwnerOnlyLine(path, password, error);
 }
 
 int runMqttPasswordCommand(int argc, char** argv) {
@@ -95,7 +56,7 @@ int runMqttPasswordCommand(int argc, char** argv) {
         return 1;
     }
     std::string first, second;
-    if (!readLine("Password for the MQTT broker: ", &first) || first.empty()) {
+    if (!readHiddenLine("Password for the MQTT broker: ", &first) || first.empty()) {
         std::fprintf(stderr, "lumivexor: no password given; nothing changed\n");
         return 1;
     }
@@ -104,7 +65,7 @@ int runMqttPasswordCommand(int argc, char** argv) {
         return 1;
     }
     if (isatty(STDIN_FILENO)) {
-        if (!readLine("The same again: ", &second) || second != first) {
+        if (!readHiddenLine("The same again: ", &second) || second != first) {
             std::fprintf(stderr, "lumivexor: the two passwords differ; nothing changed\n");
             return 1;
         }

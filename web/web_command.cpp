@@ -1,12 +1,11 @@
 // lumivexor --web-password: sets the page's password.
-#include <termios.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstring>
-#include <iostream>
 #include <string>
 
+#include "app/secret_file.h"
 #include "app/user_dir.h"
 #include "web/web.h"
 #include "web/web_password.h"
@@ -16,27 +15,6 @@ namespace lv::web {
 namespace {
 
 constexpr size_t shortest = 8;
-
-// One line from standard input; with echo off when it is a terminal.
-bool readLine(const char* prompt, std::string* out) {
-    const bool terminal = isatty(STDIN_FILENO);
-    termios old{};
-    if (terminal) {
-        std::fputs(prompt, stderr);
-        std::fflush(stderr);
-        tcgetattr(STDIN_FILENO, &old);
-        termios quiet = old;
-        quiet.c_lflag &= ~static_cast<tcflag_t>(ECHO);
-        tcsetattr(STDIN_FILENO, TCSAFLUSH, &quiet);
-    }
-    const bool ok = static_cast<bool>(std::getline(std::cin, *out));
-    if (terminal) {
-        tcsetattr(STDIN_FILENO, TCSAFLUSH, &old);
-        std::fputs("\n", stderr);
-    }
-    if (!out->empty() && out->back() == '\r') out->pop_back();
-    return ok;
-}
 
 }  // namespace
 
@@ -56,7 +34,7 @@ int runWebPasswordCommand(int argc, char** argv) {
         return 1;
     }
     std::string first, second;
-    if (!readLine("Password for the web page: ", &first)) {
+    if (!readHiddenLine("Password for the web page: ", &first)) {
         std::fprintf(stderr, "lumivexor: no password given; nothing changed\n");
         return 1;
     }
@@ -65,7 +43,7 @@ int runWebPasswordCommand(int argc, char** argv) {
         return 1;
     }
     if (isatty(STDIN_FILENO)) {
-        if (!readLine("The same again: ", &second) || second != first) {
+        if (!readHiddenLine("The same again: ", &second) || second != first) {
             std::fprintf(stderr, "lumivexor: the two passwords differ; nothing changed\n");
             return 1;
         }

@@ -5,8 +5,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <cstring>
+
+#include "app/secret_file.h"
 
 namespace lv::web {
 
@@ -52,23 +53,7 @@ std::string readPasswordHash(const std::string& path) {
 }
 
 bool writePasswordHash(const std::string& path, const std::string& hash, std::string* error) {
-    const std::string temp = path + ".new";
-    unlink(temp.c_str());
-    const int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-    if (fd < 0) {
-        *error = "cannot write " + temp + ": " + std::strerror(errno);
-        return false;
-    }
-    const std::string text = hash + "\n";
-    const bool written = write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size()) && fsync(fd) == 0;
-    const int err = errno;
-    close(fd);
-    if (!written || rename(temp.c_str(), path.c_str()) != 0) {
-        *error = "cannot write " + path + ": " + std::strerror(written ? errno : err);
-        unlink(temp.c_str());
-        return false;
-    }
-    return true;
+    return writeOwnerOnlyLine(path, hash, error);
 }
 
 }  // namespace lv::web
