@@ -62,8 +62,11 @@ struct Module {
     std::thread thread;
 };
 
+// Never destroyed: a capture that a source change started on its worker may
+// still be running while the process exits, and a joinable thread must not
+// be destroyed then.
 Module& module() {
-    static Module m;
+    static Module& m = *new Module;
     return m;
 }
 
