@@ -34,6 +34,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
               "knob angle for a brightness", std::to_string(angle));
     }
     const std::string server = lv::serverSourceName(options.source);
-    check(options.source == "monitor" || server == options.source, "source name changed");
+    // Empty (no --source) and "monitor" both mean the default output's
+    // monitor, "default" the default source; any other name goes as it is.
+    if (options.source.empty() || options.source == "monitor")
+        check(server == "@DEFAULT_MONITOR@", "no monitor for", options.source);
+    else if (options.source == "default")
+        check(server == "@DEFAULT_SOURCE@", "no default source for", options.source);
+    else
+        check(server == options.source, "source name changed", options.source);
     return 0;
 }
