@@ -7,9 +7,10 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string>
 
+#include "app/password_command.h"
 #include "app/secret_file.h"
-#include "app/user_dir.h"
 #include "mqtt/mqtt.h"
 
 namespace lv::mqtt {
@@ -41,36 +42,17 @@ bool writeMqttPassword(const std::string& path, const std::string& password, std
 }
 
 int runMqttPasswordCommand(int argc, char** argv) {
-    bool userDir = false;
-    for (int i = 2; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--user-dir") == 0) {
-            userDir = true;
-        } else {
-            std::fprintf(stderr, "lumivexor: unknown option '%s' for --mqtt-password (see lumivexor --help)\n", argv[i]);
-            return 2;
-        }
-    }
+    std::string password;
+    const int refused = askNewPassword(
+        argc, argv, "--mqtt-password", "Password for the MQTT broker: ",
+        [](const std::string& p) {
+            return p.size() > longest ? "the password is longer than " + std::to_string(longest) + " characters"
+                                      : std::string();
+        },
+        &password);
+    if (refused != 0) return refused;
     std::string error;
-    if (userDir && !enterUserFolder(&error)) {
-        std::fprintf(stderr, "lumivexor: %s\n", error.c_str());
-        return 1;
-    }
-    std::string first, second;
-    if (!readHiddenLine("Password for the MQTT broker: ", &first) || first.empty()) {
-        std::fprintf(stderr, "lumivexor: no password given; nothing changed\n");
-        return 1;
-    }
-    if (first.size() > longest) {
-        std::fprintf(stderr, "lumivexor: the password is longer than %zu characters; nothing changed\n", longest);
-        return 1;
-    }
-    if (isatty(STDIN_FILENO)) {
-        if (!readHiddenLine("The same again: ", &second) || second != first) {
-            std::fprintf(stderr, "lumivexor: the two passwords differ; nothing changed\n");
-            return 1;
-        }
-    }
-    if (!writeMqttPassword(passwordFile, first, &error)) {
+    if (!writeMqttPassword(passwordFile, password, &error)) {
         std::fprintf(stderr, "lumivexor: %s\n", error.c_str());
         return 1;
     }

@@ -20,6 +20,7 @@
 #include <thread>
 #include <vector>
 
+#include "mqtt/mqtt_protocol.h"
 #include "tests/e2e/e2e_support.h"
 #include "tools/test_music.h"
 
@@ -28,14 +29,6 @@ using e2e::Clock;
 
 namespace {
 
-std::string hostLevel() {
-    char name[256] = {};
-    gethostname(name, sizeof name - 1);
-    std::string out;
-    for (const char* p = name; *p && out.size() < 64; ++p)
-        out += (isalnum(static_cast<unsigned char>(*p)) || *p == '-' || *p == '_') ? *p : '_';
-    return out.empty() ? "lumivexor" : out;
-}
 
 std::atomic<int64_t> deliveredAt{0};   // steady clock, ns
 
@@ -61,7 +54,11 @@ int main(int argc, char** argv) {
     e2e::Child engine({LV_BINARY_DIR "/app/lumivexor", "--headless", "--quiet", "--input", work + "/song.wav", "--loop",
                        "--mqtt", "127.0.0.1:" + port},
                       {"XDG_RUNTIME_DIR=" + work}, work, work + "/engine.log");
-    const std::string topic = "lumivexor/" + hostLevel() + "/light/set";
+    const std::string topic = [] {
+        char name[256] = {};
+        gethostname(name, sizeof name - 1);
+        return "lumivexor/" + lv::mqtt::topicLevel(name) + "/light/set";
+    }();
     if (!e2e::waitUntil([&] { return e2e::readFile(work + "/engine.log").find("connected to the broker") != std::string::npos; },
                         20s)) {
         std::fprintf(stderr, "the engine did not connect:\n%s", e2e::readFile(work + "/engine.log").c_str());

@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <sstream>
 
 namespace e2e {
 
@@ -268,6 +269,31 @@ std::string quickPauseSettings(const std::string& port) {
            "Pos_x_23 = 10\r\n"                                                     // effects after 5.28 clock units (about 2.5 s)
            "Pos_x_24 = 0\r\nPos_x_25 = 0\r\nPos_x_26 = 0\r\n"
            "Pos_x_27 = 63\r\nPos_x_28 = 50\r\nPos_x_29 = 20\r\nPos_x_33 = 0\r\n";
+}
+
+std::string startXvfb(const std::string& dir, Child* xvfb) {
+    const std::string numberFile = dir + "/xvfb.out";
+    *xvfb = Child({"Xvfb", "-displayfd", "1", "-screen", "0", "1024x768x24", "-nolisten", "tcp"}, {}, "", numberFile);
+    std::string display;
+    // The number comes as a line of digits of its own (complaints about
+    // displays in use come on the same file).
+    waitUntil([&] {
+        std::istringstream lines(readFile(numberFile));
+        for (std::string line; std::getline(lines, line) && !lines.eof();)
+            if (!line.empty() && line.find_first_not_of("0123456789") == std::string::npos) display = ":" + line;
+        return !display.empty();
+    }, std::chrono::seconds(10));
+    return display;
+}
+
+std::string commandOutput(const std::string& command) {
+    std::string out;
+    if (FILE* p = popen(command.c_str(), "r")) {
+        char buf[512];
+        while (size_t n = fread(buf, 1, sizeof buf, p)) out.append(buf, n);
+        pclose(p);
+    }
+    return out;
 }
 
 }  // namespace e2e

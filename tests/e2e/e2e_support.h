@@ -107,6 +107,14 @@ private:
 // (false).
 bool waitUntil(const std::function<bool()>& done, std::chrono::milliseconds limit);
 
+// Starts Xvfb (1024x768, 24 bits) on a display it picks itself, its output
+// in DIR/xvfb.out; the display (":N") once it is up, empty when it did not
+// start within 10 s.
+std::string startXvfb(const std::string& dir, Child* xvfb);
+
+// What a shell command prints on standard output; empty when it cannot run.
+std::string commandOutput(const std::string& command);
+
 // Every level of the frame is 0.
 bool dark(const Frame& f);
 

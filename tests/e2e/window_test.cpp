@@ -24,35 +24,11 @@ const std::string lumivexor = LV_BINARY_DIR "/app/lumivexor";
 const std::string xClose = LV_BINARY_DIR "/tests/e2e/lv-x-close";
 
 
-// Output of a command (stdout), empty on failure.
-std::string capture(const std::string& command) {
-    std::string out;
-    if (FILE* p = popen(command.c_str(), "r")) {
-        char buf[512];
-        while (size_t n = fread(buf, 1, sizeof buf, p)) out.append(buf, n);
-        pclose(p);
-    }
-    return out;
-}
-
 class WindowOnX : public ::testing::Test {
 protected:
     void SetUp() override {
         work = scratch.path();
-        // Xvfb picks a free display itself and writes its number to stdout
-        // (tests may run side by side).
-        const std::string numberFile = work + "/xvfb.out";
-        xvfb = e2e::Child({"Xvfb", "-displayfd", "1", "-screen", "0", "1024x768x24", "-nolisten", "tcp"}, {}, "",
-                          numberFile);
-        const auto limit = e2e::Clock::now() + 10s;
-        while (display.empty() && e2e::Clock::now() < limit) {
-            // The number is a line of digits of its own (complaints about
-            // displays in use come on the same file).
-            std::istringstream lines(e2e::readFile(numberFile));
-            for (std::string line; std::getline(lines, line) && !lines.eof();)
-                if (!line.empty() && line.find_first_not_of("0123456789") == std::string::npos) display = ":" + line;
-            std::this_thread::sleep_for(50ms);
-        }
+        display = e2e::startXvfb(work, &xvfb);
         ASSERT_FALSE(display.empty()) << "Xvfb did not start";
         std::ofstream(work + "/effect.sdu") << e2e::readFile(LV_SOURCE_DIR "/Files/effect.sdu");
         fs::create_directory_symlink(LV_SOURCE_DIR "/Files", work + "/Files");
@@ -61,7 +37,7 @@ protected:
         // No sound server: capture keeps trying, the window works all the same.
         return {"DISPLAY=" + display, "XDG_RUNTIME_DIR=" + work, "PULSE_SERVER=unix:" + work + "/no-server"};
     }
-    std::string x(const std::string& command) const { return capture("DISPLAY=" + display + " " + command + " 2>/dev/null"); }
+    std::string x(const std::string& command) const { return e2e::commandOutput("DISPLAY=" + display + " " + command + " 2>/dev/null"); }
     // The window's id once it is up (after the splash), empty if it never is.
     std::string windowId() const {
         const auto limit = e2e::Clock::now() + 20s;
@@ -128,7 +104,7 @@ TEST_F(WindowOnX, PowerButtonExitsWithCodeZero) {
 
 // The pixels of a part of the window, as text to compare.
 std::string pixels(const std::string& display, const std::string& id, const std::string& crop) {
-    return capture("DISPLAY=" + display + " import -window " + id + " -crop " + crop + " rgb:- 2>/dev/null | md5sum");
+    return e2e::commandOutput("DISPLAY=" + display + " import -window " + id + " -crop " + crop + " rgb:- 2>/dev/null | md5sum");
 }
 
 TEST_F(WindowOnX, TheMenuSwitchesTheLanguageAndTheModeButtonSteps) {

@@ -10,9 +10,17 @@
 #include <sstream>
 #include <thread>
 
+#include "mqtt/mqtt_protocol.h"
+
 namespace mqtttest {
 
 using namespace std::chrono_literals;
+
+std::string engineTopicBase() {
+    char name[256] = {};
+    gethostname(name, sizeof name - 1);
+    return "lumivexor/" + lv::mqtt::topicLevel(name);
+}
 
 int freePort() {
     const int fd = socket(AF_INET, SOCK_STREAM, 0);

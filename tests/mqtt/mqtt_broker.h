@@ -11,6 +11,9 @@
 
 namespace mqtttest {
 
+// "lumivexor/HOST": the engine's topics on this machine.
+std::string engineTopicBase();
+
 // A TCP port on 127.0.0.1 that nothing listens on just now.
 int freePort();
 // Whether something accepts connections there.

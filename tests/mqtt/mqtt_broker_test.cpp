@@ -30,15 +30,7 @@ using mqtttest::Seen;
 
 const std::string lumivexor = LV_BINARY_DIR "/app/lumivexor";
 
-std::string hostLevel() {
-    char name[256] = {};
-    gethostname(name, sizeof name - 1);
-    std::string out;
-    for (const char* p = name; *p && out.size() < 64; ++p)
-        out += (isalnum(static_cast<unsigned char>(*p)) || *p == '-' || *p == '_') ? *p : '_';
-    return out.empty() ? "lumivexor" : out;
-}
-const std::string base = "lumivexor/" + hostLevel();
+const std::string base = mqtttest::engineTopicBase();
 
 QJsonObject json(const std::string& text) { return QJsonDocument::fromJson(QByteArray::fromStdString(text)).object(); }
 

@@ -19,43 +19,19 @@ namespace fs = std::filesystem;
 const std::string lumivexor = LV_BINARY_DIR "/app/lumivexor";
 const std::string xClose = LV_BINARY_DIR "/tests/e2e/lv-x-close";
 
-std::string capture(const std::string& command) {
-    std::string out;
-    if (FILE* p = popen(command.c_str(), "r")) {
-        char buf[512];
-        while (size_t n = fread(buf, 1, sizeof buf, p)) out.append(buf, n);
-        pclose(p);
-    }
-    return out;
-}
-
-std::string hostLevel() {
-    char name[256] = {};
-    gethostname(name, sizeof name - 1);
-    std::string out;
-    for (const char* p = name; *p && out.size() < 64; ++p)
-        out += (isalnum(static_cast<unsigned char>(*p)) || *p == '-' || *p == '_') ? *p : '_';
-    return out.empty() ? "lumivexor" : out;
-}
 
 TEST(MqttWindow, TheWindowsControlsFollowTheBroker) {
     e2e::ScratchDir scratch;
     const std::string work = scratch.path();
-    const std::string numberFile = work + "/xvfb.out";
-    e2e::Child xvfb({"Xvfb", "-displayfd", "1", "-screen", "0", "1024x768x24", "-nolisten", "tcp"}, {}, "", numberFile);
-    std::string display;
-    ASSERT_TRUE(e2e::waitUntil([&] {
-        std::istringstream lines(e2e::readFile(numberFile));
-        for (std::string line; std::getline(lines, line) && !lines.eof();)
-            if (!line.empty() && line.find_first_not_of("0123456789") == std::string::npos) display = ":" + line;
-        return !display.empty();
-    }, 10s)) << "Xvfb did not start";
+    e2e::Child xvfb;
+    const std::string display = e2e::startXvfb(work, &xvfb);
+    ASSERT_FALSE(display.empty()) << "Xvfb did not start";
     std::ofstream(work + "/effect.sdu") << e2e::readFile(LV_SOURCE_DIR "/Files/effect.sdu");
     fs::create_directory_symlink(LV_SOURCE_DIR "/Files", work + "/Files");
 
     mqtttest::Broker broker(work, mqtttest::Broker::Kind::open);
     ASSERT_TRUE(broker.start()) << broker.log();
-    const std::string base = "lumivexor/" + hostLevel();
+    const std::string base = mqtttest::engineTopicBase();
     mqtttest::Watcher watch(broker, base + "/#", work + "/watch.txt");
     std::ofstream(work + "/settings.ini", std::ios::binary)
         << "\xEF\xBB\xBF\r\nLanguage = English\r\nMode = 1\r\nKnobR = 100\r\nMqtt = 127.0.0.1:" << broker.port() << "\r\n";
@@ -66,13 +42,13 @@ TEST(MqttWindow, TheWindowsControlsFollowTheBroker) {
     // The window shows once its splash has had its time.
     std::string id;
     ASSERT_TRUE(e2e::waitUntil([&] {
-        id = capture("DISPLAY=" + display + " xdotool search --onlyvisible --name '^Lumivexor$' 2>/dev/null");
+        id = e2e::commandOutput("DISPLAY=" + display + " xdotool search --onlyvisible --name '^Lumivexor$' 2>/dev/null");
         return !id.empty();
     }, 30s)) << e2e::readFile(work + "/window.log");
     id = id.substr(0, id.find('\n'));
     // The brightness knob's area, as pixels.
     auto knob = [&] {
-        return capture("DISPLAY=" + display + " import -window " + id + " -crop 88x88+337+98 rgb:- 2>/dev/null | md5sum");
+        return e2e::commandOutput("DISPLAY=" + display + " import -window " + id + " -crop 88x88+337+98 rgb:- 2>/dev/null | md5sum");
     };
     const std::string before = knob();
 
@@ -82,7 +58,7 @@ TEST(MqttWindow, TheWindowsControlsFollowTheBroker) {
     ASSERT_TRUE(mqtttest::publish(broker, base + "/number/effect_repeats/set", "64"));
     ASSERT_TRUE(watch.waitFor(base + "/number/effect_repeats/state", "64", 10s));
     const std::string shot = work + "/shot.png";
-    capture("DISPLAY=" + display + " import -window root " + shot);
+    e2e::commandOutput("DISPLAY=" + display + " import -window root " + shot);
     if (const char* keep = std::getenv("LV_KEEP_SHOT")) fs::copy_file(shot, keep, fs::copy_options::overwrite_existing);
 
     ASSERT_EQ(std::system(("DISPLAY=" + display + " " + xClose + " Lumivexor").c_str()), 0);

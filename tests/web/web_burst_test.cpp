@@ -118,17 +118,7 @@ struct Engine {
                            {"XDG_RUNTIME_DIR=" + work}, work, work + "/engine.log");
     }
     // Xvfb picks a free display itself and writes its number to stdout.
-    void startXvfb() {
-        const std::string numberFile = work + "/xvfb.out";
-        xvfb = e2e::Child({"Xvfb", "-displayfd", "1", "-screen", "0", "1024x768x24", "-nolisten", "tcp"}, {}, "",
-                          numberFile);
-        waitUntil([&] {
-            std::istringstream lines(readFile(numberFile));
-            for (std::string line; std::getline(lines, line) && !lines.eof();)
-                if (!line.empty() && line.find_first_not_of("0123456789") == std::string::npos) display = ":" + line;
-            return !display.empty();
-        }, 10s);
-    }
+    void startXvfb() { display = e2e::startXvfb(work, &xvfb); }
     std::string log() const { return "engine log:\n" + readFile(work + "/engine.log"); }
     bool up() { return waitUntil([&] { return webtest::listening(port) && serial.count() > 10; }, 20s); }
 
