@@ -1,21 +1,41 @@
 // What the capture tells the user about its source: the source in use, a
 // source that does not exist, a sound server that cannot be reached. The
-// back ends call audioNotice from the capture thread; the program shows the
-// texts where it likes (the headless engine on standard error). A text
-// equal to the one before is not passed on again, so a retry every 2 s says
-// its reason once.
+// back ends call audioNotice from the capture thread; the program words
+// them where it shows them (the headless engine in English on standard
+// error, the window in the user's language). A notice equal to the one
+// before is not passed on again, so a retry every 2 s says its reason once.
 #pragma once
 
 #include <string>
 
 namespace lv {
 
-using AudioNoticeHook = void (*)(const std::string& text);
+enum class AudioNotice {
+    capturingMonitor,   // a1 the output's description, a2 its monitor source
+    capturingDefault,   // a1 the default source
+    capturingNamed,     // a1 the source
+    noDefaultOutput,    // the server has no default output (no monitor)
+    noDefaultSource,
+    noSuchSource,       // a1 the source asked for
+    neverStarts,        // the server runs but never starts the stream
+    cannotReach,        // a1 the server's reason
+    noAnswer,           // the server does not answer (hung)
+    sourceGone,         // a1 the source that went away
+    count
+};
 
-// Where the texts go from now on (null: nowhere, the default).
+using AudioNoticeHook = void (*)(AudioNotice what, const std::string& a1, const std::string& a2);
+
+// Where the notices go from now on (null: nowhere, the default).
 void setAudioNoticeHook(AudioNoticeHook hook);
 
 // Any thread.
-void audioNotice(const std::string& text);
+void audioNotice(AudioNotice what, const std::string& a1 = {}, const std::string& a2 = {});
+
+// The notice in English words, as the terminal shows it.
+std::string audioNoticeWords(AudioNotice what, const std::string& a1, const std::string& a2);
+
+// Whether the notice tells of trouble (else it names the source in use).
+bool audioNoticeIsTrouble(AudioNotice what);
 
 }  // namespace lv

@@ -52,6 +52,12 @@ pa_sample_format_t sampleFormat(int bits) {
 
 enum class Target { monitor, defaultSource, named };
 
+// The notice that names the source in use.
+struct Saying {
+    AudioNotice what = AudioNotice::capturingNamed;
+    std::string a1, a2;
+};
+
 struct PulseStream {
     pa_mainloop* loop = nullptr;
     pa_context* context = nullptr;
@@ -61,7 +67,7 @@ struct PulseStream {
     Target target = Target::named;
     std::string wanted;        // the named source
     std::string source;        // the source the stream records from
-    std::string saying;        // the words for it
+    Saying saying;             // the notice that names it
     pa_sample_spec spec{};
     pa_buffer_attr attr{};
     bool devicesChanged = false;   // a server event since the last look
@@ -111,40 +117,38 @@ void onEvent(pa_context*, pa_subscription_event_type_t, uint32_t, void* data) {
 
 // The source the target stands for now, and the words for it; false with
 // the reason said when there is none.
-bool resolve(PulseStream* p, std::string* source, std::string* saying) {
+bool resolve(PulseStream* p, std::string* source, Saying* saying) {
     pulse::ServerDevices d;
     if (!pulse::listServerDevices(p->context, p->loop, &d)) return false;
     switch (p->target) {
     case Target::monitor:
         if (d.defaultSinkMonitor.empty()) {
-            audioNotice("the sound server has no default output to capture what the computer plays from "
-                        "(on PipeWire: is WirePlumber running?); trying again every 2 s");
+            audioNotice(AudioNotice::noDefaultOutput);
             return false;
         }
         *source = d.defaultSinkMonitor;
-        *saying = "capturing what " + d.defaultSinkDescription + " plays (" + d.defaultSinkMonitor + ")";
+        *saying = {AudioNotice::capturingMonitor, d.defaultSinkDescription, d.defaultSinkMonitor};
         return true;
     case Target::defaultSource:
         if (d.defaultSource.empty()) {
-            audioNotice("the sound server has no default source; trying again every 2 s");
+            audioNotice(AudioNotice::noDefaultSource);
             return false;
         }
         *source = d.defaultSource;
-        *saying = "capturing from the default source, " + d.defaultSource;
+        *saying = {AudioNotice::capturingDefault, d.defaultSource, {}};
         return true;
     case Target::named:
         for (const AudioSource& s : d.sources)
             if (s.name == p->wanted) {
                 *source = p->wanted;
-                *saying = "capturing from " + p->wanted;
+                *saying = {AudioNotice::capturingNamed, p->wanted, {}};
                 return true;
             }
         {
             std::lock_guard<std::mutex> g(goneLock);
             if (goneSource == p->wanted) return false;   // said when it went
         }
-        audioNotice("there is no sound source '" + p->wanted +
-                    "' (lumivexor --list-sources lists them); trying again every 2 s");
+        audioNotice(AudioNotice::noSuchSource, p->wanted);
         return false;
     }
     return false;
@@ -175,9 +179,10 @@ bool waitForStart(PulseStream* p, milliseconds limit) {
 }
 
 void announce(PulseStream* p) {
-    audioNotice(p->started ? p->saying
-                           : "the sound server runs but never starts the stream: is WirePlumber running? "
-                             "(waiting for it)");
+    if (p->started)
+        audioNotice(p->saying.what, p->saying.a1, p->saying.a2);
+    else
+        audioNotice(AudioNotice::neverStarts);
 }
 
 // The name of device n (n >= 0) of the server's sources or outputs; empty
@@ -198,8 +203,7 @@ void* openCapture(const AudioFormat& format, int device, std::string name) {
     p->loop = pa_mainloop_new();
     p->context = pulse::newContext(pa_mainloop_get_api(p->loop));
     if (!pulse::connectAndWait(p->context, p->loop)) {
-        audioNotice("cannot reach the sound server (" + pulse::serverProblem(p->context) +
-                    "); trying again every 2 s. Is PulseAudio or PipeWire running for this user?");
+        audioNotice(AudioNotice::cannotReach, pulse::serverProblem(p->context));
         closeStream(p);
         return nullptr;
     }
@@ -242,7 +246,8 @@ void* openCapture(const AudioFormat& format, int device, std::string name) {
 bool follow(PulseStream* p) {
     p->devicesChanged = false;
     if (p->target == Target::named) return true;   // its loss ends the stream
-    std::string source, saying;
+    std::string source;
+    Saying saying;
     if (!resolve(p, &source, &saying)) return contextGood(p);
     if (source == p->source) return true;
     dropStream(p);
@@ -274,7 +279,7 @@ void checkQuiet(PulseStream* p) {
         p->pingSent = now;
     } else if (now - p->pingSent >= quietLimit) {
         p->stalled = true;
-        audioNotice("the sound server does not answer; the lights show silence until it does");
+        audioNotice(AudioNotice::noAnswer);
     }
 }
 
@@ -287,7 +292,7 @@ int read(void* stream, void* buffer, int maxBytes) {
         if (!contextGood(p)) return -1;
         if (state == PA_STREAM_FAILED || state == PA_STREAM_TERMINATED) {
             if (p->target == Target::named) {
-                audioNotice("the sound source '" + p->wanted + "' went away; waiting for it to come back");
+                audioNotice(AudioNotice::sourceGone, p->wanted);
                 std::lock_guard<std::mutex> g(goneLock);
                 goneSource = p->wanted;
             }

@@ -7,9 +7,11 @@
 #include <thread>
 
 #include "analysis/analysis_thread.h"
+#include "analysis/audio_notices.h"
 #include "analysis/capture.h"
 #include "analysis/fourier.h"
 #include "analysis/sample_handoff.h"
+#include "app/hooks.h"
 #include "app/settings.h"
 #include "app/state.h"
 #include "app/wake.h"
@@ -21,7 +23,17 @@
 
 namespace lv {
 
+namespace {
+
+// The capture thread's notices go to the interface.
+void passSoundNotice(AudioNotice what, const std::string& a1, const std::string& a2) {
+    if (auto f = hooks.soundNotice) f(static_cast<int>(what), a1, a2);
+}
+
+}  // namespace
+
 void prepareCapture() {
+    setAudioNoticeHook(passSoundNotice);
     prepareFourier(10);
     setupAudioFormat(2, 10, 44100, 16, 2);
 }

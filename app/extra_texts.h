@@ -64,6 +64,16 @@ enum class ExtraText {
     netOverlap,         // %1 slots, %2 the other output ("Output3"): the later line's values go out
     netShortStrip,      // %1 pixels, %2 runs shown, %3 pixels needed
     netUniverseWord,    // "universe" in an output's name
+    sndMonitor,         // what the lights follow: %1 the output whose sound
+    sndDefault,         //   the default recording source, %1 its name
+    sndNamed,           //   the chosen source, %1 its name
+    sndNoOutput,        // sound capture trouble: no default output
+    sndNoDefault,       //   no default recording source
+    sndNoSuch,          //   %1 the source asked for does not exist
+    sndNeverStarts,     //   the server never starts the stream
+    sndCannotReach,     //   %1 why the server cannot be reached
+    sndNoAnswer,        //   the server does not answer
+    sndGone,            //   %1 the source went away
     count
 };
 

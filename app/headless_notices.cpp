@@ -52,7 +52,9 @@ void onSerial(const SerialReport& r) {
     reportError("lumivexor", text);
 }
 
-void onAudio(const std::string& text) { reportError("lumivexor", text); }
+void onSound(int what, const std::string& a1, const std::string& a2) {
+    reportError("lumivexor", audioNoticeWords(static_cast<AudioNotice>(what), a1, a2));
+}
 
 }  // namespace
 
@@ -77,7 +79,7 @@ std::string serialReportText(const SerialReport& r, bool wasLost) {
 
 void installEngineNotices() {
     serialReportHook = onSerial;
-    setAudioNoticeHook(onAudio);
+    hooks.soundNotice = onSound;
 }
 
 }  // namespace lv

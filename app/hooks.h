@@ -30,6 +30,9 @@ struct InterfaceHooks {
     // A network light output changed its state (text for the user; trouble
     // 1 when it needs attention). Unset: the notice shows it.
     void (*outputStateChanged)(const std::string& text, int trouble) = nullptr;
+    // What the sound capture says of its source: `what` an AudioNotice
+    // (analysis/audio_notices.h), a1 and a2 the names in it.
+    void (*soundNotice)(int what, const std::string& a1, const std::string& a2) = nullptr;
 };
 
 extern InterfaceHooks hooks;

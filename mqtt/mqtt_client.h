@@ -29,8 +29,9 @@ struct ClientConfig {
 // What the client has to say, taken on the main thread.
 struct ClientEvent {
     enum class Kind { connected, unreachable, refused, ignored, flood } kind;
-    std::string detail;   // unreachable: the reason; ignored: why
+    std::string detail;   // unreachable: the reason; ignored: the key of why
     std::string topic = {};   // ignored: the topic below the base
+    std::string a1 = {}, a2 = {};   // ignored: the names in why
 };
 
 // Starts the thread; it runs until the process ends (a forgetting client

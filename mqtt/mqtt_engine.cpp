@@ -131,8 +131,8 @@ Snapshot currentSnapshot() {
     return s;
 }
 
-void ignored(const std::string& topic, const std::string& why) {
-    links().say(mqttText("mqtt_ignored", device.base + "/" + topic, why));
+void ignored(const std::string& topic, const Refusal& why) {
+    links().say(mqttText("mqtt_ignored", device.base + "/" + topic, mqttText(why.key, why.a1, why.a2)));
 }
 
 void sayEvents() {
@@ -146,7 +146,7 @@ void sayEvents() {
         case ClientEvent::Kind::connected: links().say(mqttText("mqtt_connected", brokerShown)); break;
         case ClientEvent::Kind::unreachable: links().say(mqttText("mqtt_unreachable", brokerShown, e.detail)); break;
         case ClientEvent::Kind::refused: links().say(mqttText("mqtt_refused", brokerShown)); break;
-        case ClientEvent::Kind::ignored: ignored(e.topic, e.detail); break;
+        case ClientEvent::Kind::ignored: ignored(e.topic, {e.detail, e.a1, e.a2}); break;
         case ClientEvent::Kind::flood: links().say(mqttText("mqtt_too_many")); break;
         }
     }
@@ -192,7 +192,7 @@ void applyOne(const Command& c, const std::string& topic) {
             std::vector<std::string> modes;
             for (int m = 0; m < modeCount; ++m) modes.push_back(ui(firstModeNameSlot + m));
             mode = indexOf(modes, c.effect);
-            if (mode < 0) return ignored(topic, mqttText("mqtt_unknown_name", c.effect));
+            if (mode < 0) return ignored(topic, {"mqtt_unknown_name", c.effect});
         }
         if (c.brightness >= 0) web::applyCommand({web::CommandKind::brightness, knobValueForBrightness(c.brightness)});
         if (c.state >= 0 && (allChannelsOff.load() != 0) != (c.state == 0)) l.setAllChannelsOff(c.state == 0);
@@ -201,7 +201,7 @@ void applyOne(const Command& c, const std::string& topic) {
     }
     case Command::Kind::effect: {
         const int index = indexOf(effectItemTexts(), c.effect);
-        if (index < 0) return ignored(topic, mqttText("mqtt_unknown_name", c.effect));
+        if (index < 0) return ignored(topic, {"mqtt_unknown_name", c.effect});
         l.chooseEffect(index);
         break;
     }
@@ -239,7 +239,7 @@ void drainCommands() {
 
 // The client's thread: a message on one of the device's topics.
 void onCommand(const std::string& topic, const std::string& payload) {
-    std::string why;
+    Refusal why;
     const std::optional<Command> c = parseCommand(topic, payload, &why);
     std::lock_guard<std::mutex> g(shared);
     if (!c) {
@@ -252,7 +252,7 @@ void onCommand(const std::string& topic, const std::string& payload) {
         const auto now = Clock::now();
         if (last != Clock::time_point{} && now - last < std::chrono::seconds(1)) return;
         last = now;
-        addEvent({ClientEvent::Kind::ignored, why, topic});
+        addEvent({ClientEvent::Kind::ignored, why.key, topic, why.a1, why.a2});
         postTick();
         return;
     }

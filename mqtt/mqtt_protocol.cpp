@@ -179,7 +179,7 @@ int brightnessForKnobValue(int value) {
 
 namespace {
 
-std::optional<Command> lightCommand(std::string_view payload, std::string* why) {
+std::optional<Command> lightCommand(std::string_view payload, Refusal* why) {
     Command c;
     c.kind = Command::Kind::light;
     if (payload == "ON" || payload == "OFF") {
@@ -190,7 +190,7 @@ std::optional<Command> lightCommand(std::string_view payload, std::string* why) 
     const QJsonDocument doc =
         QJsonDocument::fromJson(QByteArray(payload.data(), static_cast<qsizetype>(payload.size())), &error);
     if (error.error != QJsonParseError::NoError || !doc.isObject()) {
-        *why = "not a JSON object";
+        *why = {"mqtt_why_json"};
         return std::nullopt;
     }
     const QJsonObject o = doc.object();
@@ -198,7 +198,7 @@ std::optional<Command> lightCommand(std::string_view payload, std::string* why) 
     if (o.contains("state")) {
         const QJsonValue v = o.value("state");
         if (!v.isString() || (v.toString() != "ON" && v.toString() != "OFF")) {
-            *why = "\"state\" is neither \"ON\" nor \"OFF\"";
+            *why = {"mqtt_why_state"};
             return std::nullopt;
         }
         c.state = v.toString() == "ON" ? 1 : 0;
@@ -208,7 +208,7 @@ std::optional<Command> lightCommand(std::string_view payload, std::string* why) 
         const QJsonValue v = o.value("brightness");
         const double d = v.isDouble() ? v.toDouble() : -1;
         if (!v.isDouble() || !(d >= 0 && d <= 255) || d != std::floor(d)) {
-            *why = "\"brightness\" is no whole number from 0 to 255";
+            *why = {"mqtt_why_brightness"};
             return std::nullopt;
         }
         c.brightness = static_cast<int>(d);
@@ -218,32 +218,32 @@ std::optional<Command> lightCommand(std::string_view payload, std::string* why) 
         const QJsonValue v = o.value("effect");
         const std::string name = v.isString() ? v.toString().toStdString() : std::string();
         if (name.empty() || name.size() > 200) {
-            *why = "\"effect\" is no mode name";
+            *why = {"mqtt_why_effect"};
             return std::nullopt;
         }
         c.effect = name;
         any = true;
     }
     if (!any) {
-        *why = "neither \"state\", \"brightness\" nor \"effect\" given";
+        *why = {"mqtt_why_nothing"};
         return std::nullopt;
     }
     return c;
 }
 
-std::optional<Command> numberCommand(int index, std::string_view payload, std::string* why) {
+std::optional<Command> numberCommand(int index, std::string_view payload, Refusal* why) {
     const NumberSpec& spec = numberSpecs()[static_cast<size_t>(index)];
     std::string text(payload);
     while (!text.empty() && (text.back() == ' ' || text.back() == '\n' || text.back() == '\r')) text.pop_back();
     char* end = nullptr;
     const double v = text.size() > 32 || text.empty() ? NAN : std::strtod(text.c_str(), &end);
     if (!std::isfinite(v) || end != text.c_str() + text.size()) {
-        *why = "not a number";
+        *why = {"mqtt_why_number"};
         return std::nullopt;
     }
     const double slack = spec.step / 2;
     if (v < spec.min - slack || v > spec.max + slack) {
-        *why = "out of range (" + numberText(spec, spec.min) + " to " + numberText(spec, spec.max) + ")";
+        *why = {"mqtt_why_range", numberText(spec, spec.min), numberText(spec, spec.max)};
         return std::nullopt;
     }
     Command c;
@@ -255,15 +255,15 @@ std::optional<Command> numberCommand(int index, std::string_view payload, std::s
 
 }  // namespace
 
-std::optional<Command> parseCommand(std::string_view topic, std::string_view payload, std::string* why) {
+std::optional<Command> parseCommand(std::string_view topic, std::string_view payload, Refusal* why) {
     if (payload.size() > maxPayloadBytes) {
-        *why = "longer than " + std::to_string(maxPayloadBytes) + " bytes";
+        *why = {"mqtt_why_long", std::to_string(maxPayloadBytes)};
         return std::nullopt;
     }
     if (topic == "light/set") return lightCommand(payload, why);
     if (topic == "effect/set") {
         if (payload.empty() || payload.size() > 200) {
-            *why = "no effect name";
+            *why = {"mqtt_why_no_effect"};
             return std::nullopt;
         }
         Command c;
@@ -273,7 +273,7 @@ std::optional<Command> parseCommand(std::string_view topic, std::string_view pay
     }
     if (topic == "battery/press" || topic == "next/press") {
         if (!payload.empty() && payload != "PRESS") {
-            *why = "a button takes PRESS";
+            *why = {"mqtt_why_press"};
             return std::nullopt;
         }
         Command c;
@@ -286,7 +286,7 @@ std::optional<Command> parseCommand(std::string_view topic, std::string_view pay
         for (size_t i = 0; i < specs.size(); ++i)
             if (key == specs[i].key) return numberCommand(static_cast<int>(i), payload, why);
     }
-    *why = "not a topic of this device";
+    *why = {"mqtt_why_topic"};
     return std::nullopt;
 }
 

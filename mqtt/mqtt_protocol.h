@@ -68,13 +68,20 @@ struct Command {
     double value = 0;         // the number's value, within its range
 };
 
-// The command, or nothing with the reason (English words for the log) in
-// *why: an unknown topic, a payload over maxPayloadBytes, not JSON (light),
+// Why a message was refused: a key of the MQTT texts in the language files
+// ("mqtt_why_json" ...) and what its "%1" and "%2" stand for.
+struct Refusal {
+    std::string key;
+    std::string a1 = {};
+    std::string a2 = {};
+};
+
+// The command, or nothing with the reason in *why: an unknown topic, a payload over maxPayloadBytes, not JSON (light),
 // a value of the wrong kind or out of range. The light takes a JSON object
 // ({"state":"ON","brightness":128,"effect":"NAME"}, other keys ignored) or
 // the plain words ON and OFF; a number its value as text; a button "PRESS"
 // or nothing.
-std::optional<Command> parseCommand(std::string_view topicTail, std::string_view payload, std::string* why);
+std::optional<Command> parseCommand(std::string_view topicTail, std::string_view payload, Refusal* why);
 
 // Brightness 0..255 as the right knob's value 0..64, and back.
 int knobValueForBrightness(int brightness);

@@ -524,6 +524,26 @@ MQTT = [
      "MQTT: повідомлення в %1 пропущено: %2", "MQTT: паведамленне ў %1 прапушчана: %2"),
     ("mqtt_unknown_name", "нет режима или эффекта «%1»", "no mode or effect is called \"%1\"",
      "немає режиму або ефекту «%1»", "няма рэжыму ці эфекту «%1»"),
+    ("mqtt_why_json", "это не объект JSON", "not a JSON object", "це не об’єкт JSON", "гэта не аб’ект JSON"),
+    ("mqtt_why_state", "«state» — не «ON» и не «OFF»", "\"state\" is neither \"ON\" nor \"OFF\"",
+     "«state» — не «ON» і не «OFF»", "«state» — не «ON» і не «OFF»"),
+    ("mqtt_why_brightness", "«brightness» — не целое число от 0 до 255",
+     "\"brightness\" is no whole number from 0 to 255", "«brightness» — не ціле число від 0 до 255",
+     "«brightness» — не цэлы лік ад 0 да 255"),
+    ("mqtt_why_effect", "«effect» — не название режима", "\"effect\" is no mode name", "«effect» — не назва режиму",
+     "«effect» — не назва рэжыму"),
+    ("mqtt_why_nothing", "нет ни «state», ни «brightness», ни «effect»",
+     "neither \"state\", \"brightness\" nor \"effect\" given", "немає ні «state», ні «brightness», ні «effect»",
+     "няма ні «state», ні «brightness», ні «effect»"),
+    ("mqtt_why_number", "это не число", "not a number", "це не число", "гэта не лік"),
+    ("mqtt_why_range", "вне диапазона (от %1 до %2)", "out of range (%1 to %2)", "поза діапазоном (від %1 до %2)",
+     "па-за дыяпазонам (ад %1 да %2)"),
+    ("mqtt_why_long", "длиннее %1 байт", "longer than %1 bytes", "довше за %1 байтів", "даўжэй за %1 байтаў"),
+    ("mqtt_why_no_effect", "нет названия эффекта", "no effect name", "немає назви ефекту", "няма назвы эфекту"),
+    ("mqtt_why_press", "кнопка принимает только PRESS", "a button takes PRESS", "кнопка приймає лише PRESS",
+     "кнопка прымае толькі PRESS"),
+    ("mqtt_why_topic", "это не тема этого устройства", "not a topic of this device", "це не тема цього пристрою",
+     "гэта не тэма гэтай прылады"),
     ("mqtt_too_many", "MQTT: слишком много команд сразу; остальные пропущены",
      "MQTT: too many commands at once; the rest were ignored",
      "MQTT: забагато команд одразу; решту пропущено", "MQTT: занадта шмат каманд адразу; астатнія прапушчаны"),
@@ -553,6 +573,63 @@ SOUND_SOURCE = [
      "pavucontrol is not installed: choose what the lights follow in the menu, under \"Sound source\"",
      "pavucontrol не встановлено: джерело звуку вибирається в меню, пункт «Джерело звуку»",
      "pavucontrol не ўсталяваны: крыніца гуку выбіраецца ў меню, пункт «Крыніца гуку»"),
+]
+
+
+# What the window says of the sound capture: what the lights follow, and
+# what is wrong when nothing comes. "%1" is an output's or a source's name,
+# or the reason the sound server gave.
+SOUND_NOTICES = [
+    ("snd_monitor", "Свет следует за тем, что играет %1", "The lights follow what %1 plays",
+     "Світло слідує за тим, що грає %1", "Святло ідзе за тым, што грае %1"),
+    ("snd_default", "Свет следует за источником записи по умолчанию: %1",
+     "The lights follow the default recording source, %1",
+     "Світло слідує за джерелом запису за замовчуванням: %1", "Святло ідзе за крыніцай запісу па змаўчанні: %1"),
+    ("snd_named", "Свет следует за источником %1", "The lights follow the source %1",
+     "Світло слідує за джерелом %1", "Святло ідзе за крыніцай %1"),
+    ("snd_no_output",
+     "У звукового сервера нет выхода по умолчанию, слушать нечего (на PipeWire: запущен ли WirePlumber?); "
+     "новая попытка каждые 2 с",
+     "The sound server has no default output to listen to (on PipeWire: is WirePlumber running?); "
+     "trying again every 2 s",
+     "Звуковий сервер не має виходу за замовчуванням, слухати нічого (на PipeWire: чи запущено WirePlumber?); "
+     "нова спроба кожні 2 с",
+     "У гукавога сервера няма выхаду па змаўчанні, слухаць няма чаго (на PipeWire: ці запушчаны WirePlumber?); "
+     "новая спроба кожныя 2 с"),
+    ("snd_no_default",
+     "У звукового сервера нет источника записи по умолчанию: выберите источник в меню, пункт «Источник звука»; "
+     "новая попытка каждые 2 с",
+     "The sound server has no default recording source: choose one in the menu, under \"Sound source\"; "
+     "trying again every 2 s",
+     "Звуковий сервер не має джерела запису за замовчуванням: виберіть джерело в меню, пункт «Джерело звуку»; "
+     "нова спроба кожні 2 с",
+     "У гукавога сервера няма крыніцы запісу па змаўчанні: выберыце крыніцу ў меню, пункт «Крыніца гуку»; "
+     "новая спроба кожныя 2 с"),
+    ("snd_no_such",
+     "Источника звука «%1» нет: выберите другой в меню, пункт «Источник звука»; новая попытка каждые 2 с",
+     "There is no sound source '%1': choose another in the menu, under \"Sound source\"; trying again every 2 s",
+     "Джерела звуку «%1» немає: виберіть інше в меню, пункт «Джерело звуку»; нова спроба кожні 2 с",
+     "Крыніцы гуку «%1» няма: выберыце іншую ў меню, пункт «Крыніца гуку»; новая спроба кожныя 2 с"),
+    ("snd_never_starts", "Звуковой сервер работает, но не запускает запись: запущен ли WirePlumber? Свет ждёт",
+     "The sound server runs but never starts the recording: is WirePlumber running? The lights wait for it",
+     "Звуковий сервер працює, але не запускає запис: чи запущено WirePlumber? Світло чекає",
+     "Гукавы сервер працуе, але не запускае запіс: ці запушчаны WirePlumber? Святло чакае"),
+    ("snd_cannot_reach",
+     "Звуковой сервер недоступен (%1): запущен ли PulseAudio или PipeWire для этого пользователя? "
+     "Новая попытка каждые 2 с",
+     "Cannot reach the sound server (%1): is PulseAudio or PipeWire running for this user? Trying again every 2 s",
+     "Звуковий сервер недоступний (%1): чи запущено PulseAudio або PipeWire для цього користувача? "
+     "Нова спроба кожні 2 с",
+     "Гукавы сервер недаступны (%1): ці запушчаны PulseAudio або PipeWire для гэтага карыстальніка? "
+     "Новая спроба кожныя 2 с"),
+    ("snd_no_answer", "Звуковой сервер не отвечает: пока он молчит, свет ведёт себя как в тишине",
+     "The sound server does not answer: the lights behave as in silence until it does",
+     "Звуковий сервер не відповідає: доки він мовчить, світло поводиться як у тиші",
+     "Гукавы сервер не адказвае: пакуль ён маўчыць, святло паводзіць сябе як у цішыні"),
+    ("snd_gone", "Источник звука «%1» пропал; свет ждёт его возвращения",
+     "The sound source '%1' went away; the lights wait for it to come back",
+     "Джерело звуку «%1» зникло; світло чекає на його повернення",
+     "Крыніца гуку «%1» знікла; святло чакае яе вяртання"),
 ]
 
 
@@ -608,6 +685,7 @@ def sections():
         ("Network lights: their states", rows(NET_STATES)),
         ("MQTT (Home Assistant)", rows(MQTT)),
         ("Sound source", rows(SOUND_SOURCE)),
+        ("Sound capture notices", rows(SOUND_NOTICES)),
     ]
 
 

@@ -1,5 +1,6 @@
 #include "ui/port_status.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -190,8 +191,16 @@ void showNoticeOnce(const std::string& message) {
     if (message.empty()) return;
     noticePassEnded = passEnded;
     noticeAfterName = afterName;
-    oncePrefix = message;
-    passesLeft = 1;
+    // A message that still holds the notice (the first start's hint, one
+    // said a moment ago) keeps its place: the new one joins it, unless the
+    // line grows too long to read in one pass.
+    if (oncePrefix.empty() || oncePrefix.size() + message.size() > 600) {
+        oncePrefix = message;
+        passesLeft = 1;
+    } else if (oncePrefix.find(message) == std::string::npos) {
+        oncePrefix += "   \xe2\x80\xa2   " + message;
+        passesLeft = std::max(passesLeft, 1);
+    }
     show();
 }
 

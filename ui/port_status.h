@@ -51,7 +51,8 @@ constexpr int hintPasses = 3;
 // is turned (brightnessKnobTurned) or it has passed hintPasses times.
 void startStatusNotice(bool firstStart);
 // A message that scrolls by once in front of the status text (a help that
-// did not open).
+// did not open, the sound capture's news); while another message holds the
+// notice, the two go together.
 void showNoticeOnce(const std::string& message);
 // Whether such a message (or the hint) is still in the notice.
 bool noticeOnceShown();

@@ -44,6 +44,7 @@
 #include "ui/source_menu.h"
 #include "ui/popup_menu.h"
 #include "ui/port_status.h"
+#include "ui/sound_notices.h"
 #include "ui/registry.h"
 #include "ui/skin.h"
 #include "ui/slider.h"
@@ -121,6 +122,7 @@ void wireHandlers() {
     // Commands of the dialog, the About window, help and the system tools.
     installConnectionDialogHooks();
     installPortStatus();
+    installSoundNotices();
     saveConnectionSettings = saveWindowSettings;
     menuLinks.openHelp = openHelp;
     help::helpFailed = showNoticeOnce;

@@ -80,6 +80,9 @@ std::set<std::string> wantedKeys() {
         "mqtt_connected", "mqtt_unreachable", "mqtt_refused", "mqtt_bad_setting", "mqtt_ignored",
         "mqtt_unknown_name", "mqtt_too_many", "mqtt_light", "mqtt_effect", "mqtt_state", "mqtt_serial",
         "mqtt_battery", "mqtt_next", "mqtt_output",
+        // why a message was ignored (mqtt/mqtt_protocol.cpp)
+        "mqtt_why_json", "mqtt_why_state", "mqtt_why_brightness", "mqtt_why_effect", "mqtt_why_nothing",
+        "mqtt_why_number", "mqtt_why_range", "mqtt_why_long", "mqtt_why_no_effect", "mqtt_why_press", "mqtt_why_topic",
     };
     keys.insert(std::begin(mqttKeys), std::end(mqttKeys));
     // the window's Sound source submenu (ui/source_menu.cpp)

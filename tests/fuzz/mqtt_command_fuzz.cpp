@@ -58,11 +58,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         prefixValid(text);
         return 0;
     }
-    std::string why;
+    lv::mqtt::Refusal why;
     const auto c = parseCommand(topics[pick % (sizeof topics / sizeof *topics)], text, &why);
     if (c)
         checkCommand(*c);
     else
-        check(!why.empty(), "a refusal without a reason");
+        check(!why.key.empty(), "a refusal without a reason");
     return 0;
 }

@@ -65,14 +65,14 @@ TEST(MqttBroker, AddressesAndTheirPortsAndTls) {
 }
 
 TEST(MqttCommands, GoodPayloads) {
-    std::string why;
+    Refusal why;
     auto c = parseCommand("light/set", R"({"state":"OFF"})", &why);
-    ASSERT_TRUE(c) << why;
+    ASSERT_TRUE(c) << why.key;
     EXPECT_EQ(c->kind, Command::Kind::light);
     EXPECT_EQ(c->state, 0);
     EXPECT_EQ(c->brightness, -1);
     c = parseCommand("light/set", R"({"state":"ON","brightness":128,"effect":"Normal mode >","transition":2})", &why);
-    ASSERT_TRUE(c) << why;
+    ASSERT_TRUE(c) << why.key;
     EXPECT_EQ(c->state, 1);
     EXPECT_EQ(c->brightness, 128);
     EXPECT_EQ(c->effect, "Normal mode >");
@@ -84,7 +84,7 @@ TEST(MqttCommands, GoodPayloads) {
     EXPECT_EQ(c->kind, Command::Kind::effect);
     EXPECT_EQ(c->effect, "Running 1LED");
     c = parseCommand("number/effect_delay/set", "4.5", &why);
-    ASSERT_TRUE(c) << why;
+    ASSERT_TRUE(c) << why.key;
     EXPECT_EQ(c->kind, Command::Kind::number);
     EXPECT_EQ(numberSpecs()[static_cast<size_t>(c->number)].gadget, 23);
     EXPECT_DOUBLE_EQ(c->value, 4.5);
@@ -129,9 +129,9 @@ TEST(MqttCommands, JunkIsRefusedWithAReason) {
         {"other", "ON"},
     };
     for (const auto& [topic, payload] : junk) {
-        std::string why;
+        Refusal why;
         EXPECT_FALSE(parseCommand(topic, payload, &why)) << topic << " " << payload.substr(0, 80);
-        EXPECT_FALSE(why.empty()) << topic << " " << payload.substr(0, 80);
+        EXPECT_FALSE(why.key.empty()) << topic << " " << payload.substr(0, 80);
     }
 }
 

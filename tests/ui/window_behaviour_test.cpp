@@ -15,7 +15,9 @@
 #include <QTimer>
 #include <QWheelEvent>
 #include <cerrno>
+#include <thread>
 
+#include "analysis/audio_notices.h"
 #include "app/extra_texts.h"
 #include "app/hooks.h"
 #include "app/language.h"
@@ -31,6 +33,7 @@
 #include "ui/notice.h"
 #include "ui/panel_buttons.h"
 #include "ui/port_status.h"
+#include "ui/sound_notices.h"
 #include "ui/knob_beckon.h"
 #include "wait_for.h"
 
@@ -193,6 +196,48 @@ TEST_F(StatusNotice, FirstStartHintHoldsTheNoticeForThreePasses) {
     EXPECT_EQ(shown(), "No device found");
     showNameWhenFree("Running 1LED", 0x00B4FF, effectNameMs);
     EXPECT_TRUE(nameShown()) << "no hint: at once";
+}
+
+// The sound capture's news comes from its own thread and scrolls by once in
+// the chosen language; beside the first start's hint it joins the hint
+// instead of pushing it away.
+TEST_F(StatusNotice, SoundCaptureNewsScrollsByOnceInTheChosenLanguage) {
+    noticeParams.stepInterval = 1;
+    noticeParams.stepPixels = 64;
+    installSoundNotices();
+    const std::string dot = "   \u2022   ";
+    const std::string hint = "Turn the \u201cBrightness\u201d knob clockwise for more light";
+    startStatusNotice(true);
+    std::thread([] { hooks.soundNotice(static_cast<int>(AudioNotice::capturingMonitor), "Speakers", "spk.monitor"); })
+        .join();
+    ASSERT_TRUE(waitFor([&] { return shown() != hint + dot + "No device found"; }));
+    EXPECT_EQ(shown(), hint + dot + "The lights follow what Speakers plays" + dot + "No device found");
+    brightnessKnobTurned();
+
+    std::thread([] { hooks.soundNotice(static_cast<int>(AudioNotice::noAnswer), {}, {}); }).join();
+    ASSERT_TRUE(waitFor([&] { return noticeOnceShown(); }));
+    EXPECT_EQ(shown(), "The sound server does not answer: the lights behave as in silence until it does" + dot +
+                           "No device found");
+    ASSERT_TRUE(waitFor([] { return !noticeOnceShown(); })) << "said once, then the status alone";
+    EXPECT_EQ(shown(), "No device found");
+
+    // Every notice has its words in every shipped language, its name filled in.
+    for (const char* language : {"English", "Русский", "Українська", "Беларуская"}) {
+        useLanguage(language);
+        for (int what = 0; what < static_cast<int>(AudioNotice::count); ++what) {
+            const std::string text = soundNoticeText(what, "mic");
+            EXPECT_FALSE(text.empty()) << language << " " << what;
+            EXPECT_EQ(text.find('%'), std::string::npos) << language << ": " << text;
+            const auto kind = static_cast<AudioNotice>(what);
+            if (kind == AudioNotice::noSuchSource || kind == AudioNotice::sourceGone ||
+                kind == AudioNotice::capturingNamed) {
+                EXPECT_NE(text.find("mic"), std::string::npos) << language << ": " << text;
+            }
+        }
+    }
+    useLanguage("Русский");
+    EXPECT_EQ(soundNoticeText(static_cast<int>(AudioNotice::noSuchSource), "mic"),
+              "Источника звука «mic» нет: выберите другой в меню, пункт «Источник звука»; новая попытка каждые 2 с");
 }
 
 // Whatever lights is told: the USB devices, the serial port, the network
