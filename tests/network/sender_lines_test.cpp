@@ -77,20 +77,9 @@ bool anyLit(const std::vector<uint8_t>& v) {
     return false;
 }
 
-int toldContaining(const std::string& part) {
-    int n = 0;
-    for (const auto& t : test::toldSoFar()) n += t.find(part) != std::string::npos;
-    return n;
-}
+using test::toldContaining;
 
-class Lines : public ::testing::Test {
-protected:
-    void SetUp() override {
-        applyLanguageTexts(readLanguageFile(std::string(LV_SOURCE_DIR) + "/Files/Language/English.lng"));
-        hooks.outputStateChanged = test::recordTold;
-        startNetworkOutputs();
-    }
-};
+class Lines : public test::OutputsRunning {};
 
 // Dimmers at slot 1 and RGB fixtures at slot 100 of one sACN universe go out
 // as one packet stream with both, the sequence counting once; where a third

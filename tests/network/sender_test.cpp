@@ -68,15 +68,8 @@ std::vector<Datagram> sacnData(const std::vector<Datagram>& all) {
     return out;
 }
 
-class Sender : public ::testing::Test {
-protected:
-    void SetUp() override {
-        // The states are worded in the user's language: English here.
-        applyLanguageTexts(readLanguageFile(std::string(LV_SOURCE_DIR) + "/Files/Language/English.lng"));
-        hooks.outputStateChanged = test::recordTold;
-        startNetworkOutputs();
-    }
-};
+// The states are worded in the user's language: English here.
+class Sender : public test::OutputsRunning {};
 
 // Sets go out in order, none lost, each output after its own delay; a
 // delayed output does not hold up the other.

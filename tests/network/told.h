@@ -3,9 +3,15 @@
 // sender may still report while the test program exits.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <mutex>
 #include <string>
 #include <vector>
+
+#include "app/hooks.h"
+#include "app/language.h"
+#include "network/network.h"
 
 namespace lv::net::test {
 
@@ -29,5 +35,22 @@ inline std::vector<std::string> toldSoFar() {
     std::lock_guard<std::mutex> g(toldLock());
     return toldTexts();
 }
+
+// How many of the texts told so far contain part.
+inline int toldContaining(const std::string& part) {
+    int n = 0;
+    for (const auto& t : toldSoFar()) n += t.find(part) != std::string::npos;
+    return n;
+}
+
+// The network outputs running, their states worded in English and recorded.
+class OutputsRunning : public ::testing::Test {
+protected:
+    void SetUp() override {
+        applyLanguageTexts(readLanguageFile(std::string(LV_SOURCE_DIR) + "/Files/Language/English.lng"));
+        hooks.outputStateChanged = recordTold;
+        startNetworkOutputs();
+    }
+};
 
 }  // namespace lv::net::test
