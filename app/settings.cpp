@@ -173,6 +173,7 @@ void readSettingsBytes(std::string_view bytes) {
     serialEnabled = r.integer("RSenabled", 0);
     captureSource.set(r.text("Source", ""));
     webAddress.set(r.text("Web", ""));
+    webAddressOff.set(r.text("WebOff", ""));
     mqttBroker.set(r.text("Mqtt", ""));
     mqttPrefix.set(r.text("MqttPrefix", ""));
     mqttDeviceId.set(r.text("MqttId", ""));
@@ -220,6 +221,7 @@ std::string settingsText() {
     line("Connect", portName.get());
     if (!captureSource.get().empty()) line("Source", captureSource.get());
     if (!webAddress.get().empty()) line("Web", webAddress.get());
+    if (!webAddressOff.get().empty()) line("WebOff", webAddressOff.get());
     if (!mqttBroker.get().empty()) line("Mqtt", mqttBroker.get());
     if (!mqttPrefix.get().empty()) line("MqttPrefix", mqttPrefix.get());
     if (!mqttDeviceId.get().empty()) line("MqttId", mqttDeviceId.get());

@@ -64,6 +64,7 @@ SharedText loadedEffectName{"Running 1LED"};
 SharedText effectFileName{"effect.sdu"};
 SharedText captureSource;
 SharedText webAddress;
+SharedText webAddressOff;
 SharedText mqttBroker;
 SharedText mqttPrefix;
 SharedText mqttDeviceId;
@@ -185,6 +186,7 @@ void resetState() {
     effectFileName.set("effect.sdu");
     captureSource.set("");
     webAddress.set("");
+    webAddressOff.set("");
     mqttBroker.set("");
     mqttPrefix.set("");
     mqttDeviceId.set("");

@@ -7,5 +7,8 @@
 namespace lv {
 
 extern SharedText webAddress;
+// "WebOff": where a page the user turned off listened, so that turning it
+// on again takes the same address (and password-guarded reach) as before.
+extern SharedText webAddressOff;
 
 }  // namespace lv

@@ -92,21 +92,27 @@ void installWebPage() {
 
 void turnWebPageOff() {
     web::stopWebServer();
-    webAddress.set("");   // and so it stays at the next start
+    // Off, and so it stays at the next start; the address is kept for
+    // turning it on again.
+    if (!webAddress.get().empty()) webAddressOff.set(webAddress.get());
+    webAddress.set("");
     saveWindowSettings();
     say(QMessageBox::Information, QString::fromStdString(extraText(ExtraText::webPageStopped)));
 }
 
 void openWebPage() {
     std::string error;
-    // The first port is saved as "Web" only once the page listens on it.
-    const bool first = webAddress.get().empty();
-    if (!start(first ? firstWebPort : webAddress.get(), &error)) {
+    // Off: where it was before it was turned off, else the first port;
+    // saved as "Web" only once the page listens there.
+    const bool wasOff = webAddress.get().empty();
+    const std::string listen = !wasOff ? webAddress.get() : !webAddressOff.get().empty() ? webAddressOff.get() : firstWebPort;
+    if (!start(listen, &error)) {
         say(QMessageBox::Warning, QString::fromStdString(error));
         return;
     }
-    if (first) {
-        webAddress.set(firstWebPort);
+    if (wasOff) {
+        webAddress.set(listen);
+        webAddressOff.set("");
         saveWindowSettings();
     }
     QString text = withValue(web::pageText("web_menu_on"), web::webPageAddress());

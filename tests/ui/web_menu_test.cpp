@@ -136,7 +136,8 @@ namespace lv {
 namespace {
 
 // "Web page…" turns the page on and says where; its box turns it off again,
-// for good (the setting is cleared), and the entry turns it on once more.
+// for good (the setting is cleared, the address kept aside), and the entry
+// turns it on once more where it was; with nothing kept, at the first port.
 TEST_F(WebInWindow, TheMenuTurnsThePageOnAndOff) {
     const std::string port = std::to_string(20000 + getpid() % 20000);
     webAddress.set(port);
@@ -161,9 +162,15 @@ TEST_F(WebInWindow, TheMenuTurnsThePageOnAndOff) {
     std::ifstream saved("settings.ini");
     const std::string settings((std::istreambuf_iterator<char>(saved)), {});
     EXPECT_EQ(settings.find("Web = " + port), std::string::npos) << settings;
+    EXPECT_NE(settings.find("WebOff = " + port), std::string::npos) << settings;
 
-    openWebPage();   // on again, at the first port of its own
+    openWebPage();   // on again, where it was
     EXPECT_FALSE(web::webPageAddress().empty());
+    EXPECT_EQ(webAddress.get(), port);
+    EXPECT_TRUE(webAddressOff.get().empty());
+    web::stopWebServer();
+    webAddress.set("");
+    openWebPage();   // nothing kept: the first port of its own
     EXPECT_EQ(webAddress.get(), "8080");
     web::stopWebServer();
     for (QWidget* w : QApplication::topLevelWidgets())
