@@ -112,6 +112,9 @@ int login(lws* wsi, HttpSession* s) {
 
 int onHttpRequest(lws* wsi, HttpSession* s, const char* uri) {
     *s = HttpSession{};
+    // Every answer ends its connection: the next request comes on a new one,
+    // whose head web_accept measures before the library reads it.
+    s->closeAfter = true;
     touch(wsi);
     if (!hostOk(wsi)) return refuse(wsi, s, 421, "unknown host name");
     watchPassword();

@@ -189,10 +189,10 @@ bool startWebServer(const std::string& listen, std::string* error) {
     info.gid = -1;
     info.uid = -1;
     info.options = LWS_SERVER_OPTION_VALIDATE_UTF8 | LWS_SERVER_OPTION_DISABLE_OS_CA_CERTS;
-    info.timeout_secs = 5;                 // a request's headers must come within 5 s
+    info.timeout_secs = headSeconds;       // a request's headers must come within 5 s
     info.timeout_secs_ah_idle = 5;
     info.keepalive_timeout = 5;
-    info.max_http_header_data = 4096;
+    info.max_http_header_data = 2 * maxHeadBytes;   // what web_accept lets through always fits
     info.max_http_header_pool = 16;
     info.fd_limit_per_thread = maxConnections + 24;
     wsProtocol = &protocols[1];

@@ -27,6 +27,13 @@ namespace lv::web::server {
 
 using Clock = std::chrono::steady_clock;
 
+// A request's head: at most this many bytes and header fields, or it is
+// answered 431. The library gets room for twice as much (it keeps the
+// fields in its own form), so that a head within the limit always fits.
+constexpr size_t maxHeadBytes = 8192;
+constexpr int maxHeadFields = 64;
+constexpr int headSeconds = 5;   // a request's head must come within 5 s
+
 // ---- shared with other threads (under `shared`) ---------------------------------
 inline std::mutex shared;
 inline const Lws* L = nullptr;          // set once, before the first context
@@ -105,6 +112,9 @@ int wsCallback(lws* wsi, lws_callback_reasons reason, void* user, void* in, size
 void liveTick();
 
 // ---- clients (web_accept.cpp) -----------------------------------------------------
+// A new client's first request head is read here before the library gets
+// the connection, so that one too large is answered; every answer then
+// closes its connection, and every request is one connection's first.
 // A connection that did something: the longest idle ones make room first,
 // logged-in ones never do.
 void touch(lws* wsi, bool trusted = false);
