@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -96,6 +97,10 @@ int onArrival(lws* wsi, Arrival& a) {
     const int one = 1;
     switch (checkHead(std::string_view(buf, static_cast<size_t>(n)), maxHeadBytes, maxHeadFields)) {
     case HeadState::incomplete: {
+        // A client that has stopped sending never finishes it (and would
+        // keep poll waking).
+        pollfd p{a.fd, POLLRDHUP, 0};
+        if (poll(&p, 1, 0) != 0) return -1;
         const int more = static_cast<int>(n) + 1;
         return setsockopt(a.fd, SOL_SOCKET, SO_RCVLOWAT, &more, sizeof more) == 0 ? 0 : -1;
     }
