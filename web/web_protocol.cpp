@@ -300,4 +300,21 @@ std::string jsonString(std::string_view text) {
     return out;
 }
 
+HeadState checkHead(std::string_view bytes, size_t maxBytes, int maxFields) {
+    size_t start = 0;
+    while (start < bytes.size() && (bytes[start] == '\r' || bytes[start] == '\n')) ++start;
+    int lines = 0;
+    for (size_t i = start; i < bytes.size() && i - start < maxBytes; ++i) {
+        if (bytes[i] != '\n') continue;
+        // A line ends: the head ends with the first empty one.
+        const size_t next = i + 1;
+        const bool bare = next < bytes.size() && bytes[next] == '\n';
+        if (bare || (next + 1 < bytes.size() && bytes[next] == '\r' && bytes[next + 1] == '\n')) {
+            return lines > maxFields || start > maxBytes ? HeadState::tooLarge : HeadState::complete;
+        }
+        if (++lines > maxFields + 1) return HeadState::tooLarge;   // the request line and the fields
+    }
+    return bytes.size() > start + maxBytes || start > maxBytes ? HeadState::tooLarge : HeadState::incomplete;
+}
+
 }  // namespace lv::web

@@ -81,6 +81,13 @@ bool isLoopback(std::string_view address);
 // anything else.
 bool parseListenAddress(std::string_view text, std::string* address, int* port);
 
+// A request's head as it comes in: complete (its empty line has come),
+// too large (more than maxBytes before the empty line, or more than
+// maxFields header lines), or not yet whole. Empty lines before the request
+// line (allowed by HTTP) count against the limit too.
+enum class HeadState { incomplete, complete, tooLarge };
+HeadState checkHead(std::string_view bytes, size_t maxBytes, int maxFields);
+
 // text as a JSON string literal, quotes included. Bytes that are not valid
 // UTF-8 become U+FFFD.
 std::string jsonString(std::string_view text);

@@ -143,6 +143,34 @@ TEST(WebHeaders, CookiesHostsAndOrigins) {
     EXPECT_FALSE(originAllowed("https://127.0.0.1:8080", "127.0.0.1:8080"));
 }
 
+// A request head as it comes in, cut anywhere: whole, too large by bytes
+// or by fields, or still coming.
+TEST(WebHeaders, RequestHeadSizeAndFields) {
+    using H = HeadState;
+    const std::string get = "GET / HTTP/1.1\r\nHost: a\r\n";
+    std::string fields;
+    for (int i = 0; i < 5; ++i) fields += "X-" + std::to_string(i) + ": v\r\n";
+    struct Case {
+        std::string bytes;
+        H state;
+    };
+    const Case cases[] = {
+        {get + "\r\n", H::complete},
+        {get + "\r\nbody after the head", H::complete},
+        {"GET / HTTP/1.0\n\n", H::complete},                    // bare line feeds
+        {"\r\n\r\n" + get + "\r\n", H::complete},               // empty lines before the request
+        {get, H::incomplete},
+        {get + "\r", H::incomplete},
+        {"GET / HTTP/1.1\r\nX: " + std::string(90, 'x'), H::tooLarge},    // over 100 bytes, no end yet
+        {"GET / HTTP/1.1\r\nX: " + std::string(90, 'x') + "\r\n\r\n", H::tooLarge},
+        {"GET / HTTP/1.1\r\n" + fields.substr(0, 4 * 8) + "\r\n", H::complete},   // 4 fields
+        {"GET / HTTP/1.1\r\n" + fields + "\r\n", H::tooLarge},                      // 5 fields
+        {"GET / HTTP/1.1\r\n" + fields, H::tooLarge},
+        {std::string(120, '\n'), H::tooLarge},                   // nothing but empty lines
+    };
+    for (const Case& c : cases) EXPECT_EQ(checkHead(c.bytes, 100, 4), c.state) << c.bytes;
+}
+
 TEST(WebAddresses, ListenAddressAndLoopback) {
     struct Case {
         const char* text;

@@ -293,6 +293,43 @@ TEST(WebServer, HostileClientsNeverStallTheEngine) {
     EXPECT_EQ(e.child.wait(15s), 0) << e.log();
 }
 
+// A request head too large for the page is answered "431 Request Header
+// Fields Too Large", whether one field or many make it so and whether it
+// asks for a page or a WebSocket; a large head within the limit is served.
+TEST(WebServer, OversizedHeadersAreAnswered431) {
+    Engine e;
+    ASSERT_TRUE(e.up()) << e.log();
+    std::string manyFields;
+    for (int i = 0; i < 300; ++i) manyFields += "X-Field-" + std::to_string(i) + ": v\r\n";
+    const std::string upgrade = "Upgrade: websocket\r\nConnection: Upgrade\r\nSec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\n"
+                                "Sec-WebSocket-Version: 13\r\nSec-WebSocket-Protocol: lumivexor\r\nOrigin: " + e.origin + "\r\n";
+    struct Case {
+        std::string what;
+        std::string raw;
+        int status;
+    };
+    const Case cases[] = {
+        {"one 64 kB field", "GET / HTTP/1.1\r\nHost: " + e.host + "\r\nX-Big: " + std::string(64 * 1024, 'b') + "\r\n\r\n", 431},
+        {"300 small fields", "GET /session HTTP/1.1\r\nHost: " + e.host + "\r\n" + manyFields + "\r\n", 431},
+        {"a WebSocket with a 20 kB cookie",
+         "GET /ws HTTP/1.1\r\nHost: " + e.host + "\r\n" + upgrade + "Cookie: a=" + std::string(20 * 1024, 'c') + "\r\n\r\n", 431},
+        {"a 6 kB field", "GET /session HTTP/1.1\r\nHost: " + e.host + "\r\nX-Fine: " + std::string(6000, 'f') + "\r\n\r\n", 200},
+    };
+    for (const Case& c : cases) {
+        const std::string a = webtest::request(e.port, c.raw);
+        EXPECT_EQ(webtest::status(a), c.status) << c.what << "\n" << a.substr(0, 200);
+        if (c.status == 431) {
+            EXPECT_EQ(a.rfind("HTTP/1.1 431 Request Header Fields Too Large\r\n", 0), 0u) << a.substr(0, 200);
+        }
+    }
+    // The page goes on answering, the frames go on.
+    EXPECT_EQ(webtest::status(webtest::get(e.port, "/", e.host)), 200);
+    const size_t frames = e.serial.count();
+    EXPECT_TRUE(waitUntil([&] { return e.serial.count() > frames + 10; }, 10s));
+    e.child.signal(SIGTERM);
+    EXPECT_EQ(e.child.wait(15s), 0) << e.log();
+}
+
 // Another address than loopback: no page without a password; with one,
 // only a log-in opens it.
 TEST(WebServer, NetworkAddressNeedsThePassword) {
