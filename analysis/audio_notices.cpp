@@ -10,21 +10,35 @@ namespace {
 std::atomic<AudioNoticeHook> noticeHook{nullptr};
 std::mutex lastLock;
 std::string lastText;
+bool anyGiven = false;
+AudioNotice lastWhat = AudioNotice::count;
+std::string lastA1, lastA2;
 
 }  // namespace
 
 void setAudioNoticeHook(AudioNoticeHook hook) { noticeHook.store(hook); }
 
 void audioNotice(AudioNotice what, const std::string& a1, const std::string& a2) {
-    const AudioNoticeHook hook = noticeHook.load();
-    if (!hook) return;
     {
         const std::string text = audioNoticeWords(what, a1, a2);
         std::lock_guard<std::mutex> g(lastLock);
-        if (text == lastText) return;
+        if (anyGiven && text == lastText) return;
+        anyGiven = true;
         lastText = text;
+        lastWhat = what;
+        lastA1 = a1;
+        lastA2 = a2;
     }
-    hook(what, a1, a2);
+    if (const AudioNoticeHook hook = noticeHook.load()) hook(what, a1, a2);
+}
+
+bool lastAudioNotice(AudioNotice* what, std::string* a1, std::string* a2) {
+    std::lock_guard<std::mutex> g(lastLock);
+    if (!anyGiven) return false;
+    *what = lastWhat;
+    *a1 = lastA1;
+    *a2 = lastA2;
+    return true;
 }
 
 std::string audioNoticeWords(AudioNotice what, const std::string& a1, const std::string& a2) {

@@ -32,6 +32,10 @@ void setAudioNoticeHook(AudioNoticeHook hook);
 // Any thread.
 void audioNotice(AudioNotice what, const std::string& a1 = {}, const std::string& a2 = {});
 
+// The last notice given, whether or not anybody took it then (a window
+// that comes up after capture started shows it): false when none yet.
+bool lastAudioNotice(AudioNotice* what, std::string* a1, std::string* a2);
+
 // The notice in English words, as the terminal shows it.
 std::string audioNoticeWords(AudioNotice what, const std::string& a1, const std::string& a2);
 

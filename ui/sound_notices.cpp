@@ -44,6 +44,13 @@ std::string soundNoticeText(int what, const std::string& a1) {
     return fillIn(extraText(textFor(static_cast<AudioNotice>(what))), a1);
 }
 
-void installSoundNotices() { hooks.soundNotice = onSoundNotice; }
+void installSoundNotices() {
+    hooks.soundNotice = onSoundNotice;
+    // Capture starts with the frames, before the window is up: what it
+    // said meanwhile is shown now.
+    AudioNotice what;
+    std::string a1, a2;
+    if (lastAudioNotice(&what, &a1, &a2)) onSoundNotice(static_cast<int>(what), a1, a2);
+}
 
 }  // namespace lv
