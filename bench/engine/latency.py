@@ -13,6 +13,7 @@ percentile of the engine's part (recorder hears the burst -> first bright
 frame) and of the whole path (player started -> first bright frame).
 """
 import os
+import random
 import statistics
 import struct
 import subprocess
@@ -75,7 +76,11 @@ engine, whole = [], []
 for _ in range(count):
     start = time.monotonic()
     subprocess.run(["paplay", burst])
-    time.sleep(0.8)   # the lights fall dark again
+    # The lights fall dark again; then a wait of random length, so that the
+    # bursts meet the 23.2 ms blocks and the 24 ms frames at every phase (a
+    # fixed wait keeps the two clocks' phase alike from burst to burst, and
+    # one run's median then says more about that phase than the engine).
+    time.sleep(0.8 + random.uniform(0, 0.75))
     h = [t for t in heard if t > start]
     b = [t for t in bright if t > start]
     if h and b and b[0] >= h[0]:
