@@ -12,6 +12,7 @@
 #include "app/app_folder.h"
 #include "app/keyvalue.h"
 #include "app/parameters.h"
+#include "app/settings.h"
 #include "app/state.h"
 #include "app/ui_texts.h"
 #include "effects/effect_file.h"
@@ -62,6 +63,10 @@ protected:
         oldCwd = fs::current_path();
         fs::current_path(dir);
         effectFileName.set("effect.sdu");
+        // The settings as a start finds them here (none yet): what an
+        // earlier case saved in its own folder of the same name is not
+        // taken for a file some other program changed meanwhile.
+        readSettings("settings.ini");
         skinCount = 2.5;
         setGadgetHandler(handleGadgetEvent);
         installMenuHandlers();
