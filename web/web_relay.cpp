@@ -112,6 +112,7 @@ int onReadable(Relay& r, bool fromClient) {
         walkFrames(&r.fromClient, bytes);
         if (r.fromClient.unmasked) {   // these bytes never pass
             r.refused = true;
+            L->set_timeout(r.client.wsi, PENDING_TIMEOUT_USER_OK, closingSeconds);
             closeWithProtocolError(r);
             return 0;
         }

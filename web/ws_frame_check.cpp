@@ -78,8 +78,10 @@ size_t walkFrames(FrameWalk* w, std::string_view bytes, bool toFrameStart) {
     return i;
 }
 
-bool namesWebSocket(std::string_view head) {
+bool namesWebSocket(std::string_view request) {
     static constexpr std::string_view word = "websocket";
+    FrameWalk w;   // (only the head counts: a body may say anything)
+    const std::string_view head = request.substr(0, walkFrames(&w, request, true));
     if (head.size() < word.size()) return false;
     for (size_t at = 0; at + word.size() <= head.size(); ++at) {
         size_t k = 0;

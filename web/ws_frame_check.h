@@ -31,8 +31,9 @@ size_t walkFrames(FrameWalk* w, std::string_view bytes, bool toFrameStart = fals
 // Between two frames, after the head.
 inline bool atFrameStart(const FrameWalk& w) { return w.step == FrameWalk::Step::first && !w.unmasked; }
 
-// Whether a request head (complete) asks for a WebSocket: it names one, as
-// an upgrade always does (Upgrade, Sec-WebSocket-Key), in any letter case.
-bool namesWebSocket(std::string_view head);
+// Whether a request (its head whole, perhaps more after it) may ask for a
+// WebSocket: its head names one anywhere, as an upgrade always does
+// (Upgrade, Sec-WebSocket-Key), in any letter case.
+bool namesWebSocket(std::string_view request);
 
 }  // namespace lv::web

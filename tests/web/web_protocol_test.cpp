@@ -271,6 +271,9 @@ TEST(WebFrames, HeadsThatAskForAWebSocket) {
     EXPECT_TRUE(namesWebSocket("GET /ws HTTP/1.1\r\nSec-WebSocket-Key: x\r\n\r\n"));
     EXPECT_FALSE(namesWebSocket("GET / HTTP/1.1\r\nHost: a\r\n\r\n"));
     EXPECT_FALSE(namesWebSocket("GET / HTTP/1.1\r\nUpgrade: h2c\r\n\r\n"));
+    // Only the head counts: a log-in whose password says "websocket" is no upgrade.
+    EXPECT_FALSE(namesWebSocket("POST /login HTTP/1.1\r\nContent-Length: 18\r\n\r\npassword=websocket"));
+    EXPECT_TRUE(namesWebSocket("\r\nGET /websocket HTTP/1.1\n\nbody"));
 }
 
 TEST(WebAddresses, ListenAddressAndLoopback) {
