@@ -1,8 +1,9 @@
 // New clients of the page: accepted from the listening socket by the
 // program itself, each address kept to its share of the connections
 // (web_guard); their request's head read here (answered 431 when too
-// large), then the connection handed to libwebsockets; and the records of
-// who did what last, which decide who makes room.
+// large), then the connection handed to libwebsockets (a WebSocket's
+// through the relay, web_relay.cpp); and the records of who did what last,
+// which decide who makes room.
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
@@ -164,8 +165,8 @@ int internalCallback(lws* wsi, lws_callback_reasons reason, void*, void*, size_t
     switch (reason) {
     case LWS_CALLBACK_FILTER_PROTOCOL_CONNECTION: return 1;
     case LWS_CALLBACK_RAW_WRITEABLE_FILE: return relayEvent(wsi, reason, &result) ? result : 0;
-    case LWS_CALLBACK_RAW_CLOSE_FILE:
-        if (relayEvent(wsi, reason, &result)) return 0;   // (a raw descriptor's last word: no WSI_DESTROY comes)
+    case LWS_CALLBACK_RAW_CLOSE_FILE:   // (a raw descriptor's last word: no WSI_DESTROY comes)
+        if (relayEvent(wsi, reason, &result)) return 0;
         if (arrivals.erase(wsi)) conns.erase(wsi);
         return 0;
     case LWS_CALLBACK_RAW_RX_FILE:

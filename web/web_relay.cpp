@@ -52,8 +52,9 @@ std::unordered_map<const lws*, std::shared_ptr<Relay>> relays;
 
 bool hardError(ssize_t n) { return n < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR; }
 
+// Closes a side soon (never while the server stops: every side closes then).
 void kill(lws* wsi) {
-    if (wsi) L->set_timeout(wsi, PENDING_TIMEOUT_USER_OK, LWS_TO_KILL_ASYNC);
+    if (wsi && context) L->set_timeout(wsi, PENDING_TIMEOUT_USER_OK, LWS_TO_KILL_ASYNC);
 }
 
 // Writes bytes to `to`: what its socket does not take now waits, and `from`
@@ -105,7 +106,7 @@ int onReadable(Relay& r, bool fromClient) {
         return 0;
     }
     const ssize_t n = recv(from.fd, buf, sizeof buf, MSG_DONTWAIT);
-    if (n == 0 || hardError(n)) return -1;   // an end: the other side follows (onClosed)
+    if (n == 0 || hardError(n)) return -1;   // an end: the other side follows (on this one's close)
     if (n < 0) return 0;
     const std::string_view bytes(buf, static_cast<size_t>(n));
     if (fromClient) {
@@ -176,6 +177,8 @@ bool startRelay(lws* client, int fd, const std::string& peer) {
     L->set_timeout(client, NO_PENDING_TIMEOUT, 0);
     return true;
 }
+
+void forgetRelays() { relays.clear(); }
 
 bool relayEvent(lws* wsi, lws_callback_reasons reason, int* result) {
     const auto it = relays.find(wsi);

@@ -247,6 +247,7 @@ void stopWebServer() {
         networkUrls.clear();
     }
     L->context_destroy(ctx);   // closes the adopted timer and listening socket too
+    forgetRelays();
     timerFd = listenFd = -1;
     listenWsi = nullptr;
     vhost = nullptr;

@@ -132,6 +132,8 @@ bool startRelay(lws* client, int fd, const std::string& peer);
 // An event of a relay's descriptor (*result: -1 closes it); false when wsi
 // belongs to none.
 bool relayEvent(lws* wsi, lws_callback_reasons reason, int* result);
+// After the server has stopped: no relay is left.
+void forgetRelays();
 
 // ---- the password file (web_password_watch.cpp) ----------------------------------
 // The password file as it is now: later changes are measured against it.

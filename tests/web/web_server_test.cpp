@@ -385,9 +385,10 @@ TEST(WebServer, UnmaskedClientFramesCloseTheConnection) {
         return seen.find("\"m\":4,") != std::string::npos;
     }, 10s)) << seen;
     EXPECT_FALSE(sawSeven);
-    close(ws2);
+    // The engine stops cleanly with a page still connected.
     e.child.signal(SIGTERM);
     EXPECT_EQ(e.child.wait(15s), 0) << e.log();
+    close(ws2);
     EXPECT_NE(readFile(e.work + "/settings.ini").find("\r\nMode = 4\r\n"), std::string::npos);
 }
 
