@@ -44,6 +44,7 @@ const Lws* loadLws(std::string* error) {
     find(library, "lws_adopt_socket_vhost", &t.adopt_socket_vhost, &missing);
     find(library, "lws_set_timeout", &t.set_timeout, &missing);
     find(library, "lws_callback_on_writable", &t.callback_on_writable, &missing);
+    find(library, "lws_rx_flow_control", &t.rx_flow_control, &missing);
     find(library, "lws_callback_on_writable_all_protocol", &t.callback_on_writable_all_protocol, &missing);
     find(library, "lws_callback_http_dummy", &t.callback_http_dummy, &missing);
     find(library, "lws_write", &t.write, &missing);

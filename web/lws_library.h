@@ -21,6 +21,7 @@ struct Lws {
     decltype(&::lws_adopt_socket_vhost) adopt_socket_vhost;
     decltype(&::lws_set_timeout) set_timeout;
     decltype(&::lws_callback_on_writable) callback_on_writable;
+    decltype(&::lws_rx_flow_control) rx_flow_control;
     decltype(&::lws_callback_on_writable_all_protocol) callback_on_writable_all_protocol;
     decltype(&::lws_callback_http_dummy) callback_http_dummy;
     decltype(&::lws_write) write;

@@ -1,8 +1,9 @@
 // New clients of the page: accepted from the listening socket by the
 // program itself, each address kept to its share of the connections
 // (web_guard); their request's head read here (answered 431 when too
-// large), then the connection handed to libwebsockets; and the records of
-// who did what last, which decide who makes room.
+// large), then the connection handed to libwebsockets (a WebSocket's
+// through the relay, web_relay.cpp); and the records of who did what last,
+// which decide who makes room.
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
@@ -17,6 +18,7 @@
 
 #include "web/web_listen.h"
 #include "web/web_server_state.h"
+#include "web/ws_frame_check.h"
 
 namespace lv::web::server {
 
@@ -119,12 +121,20 @@ int onArrival(lws* wsi, Arrival& a) {
     }
     case HeadState::complete: break;
     }
-    // This record closes its descriptor: the library gets a copy.
     if (setsockopt(a.fd, SOL_SOCKET, SO_RCVLOWAT, &one, sizeof one) != 0) return -1;
-    const int fd = fcntl(a.fd, F_DUPFD_CLOEXEC, 0);
-    if (fd < 0) return -1;
     const auto it = conns.find(wsi);
     const std::string peer = it == conns.end() ? std::string("?") : it->second.peer;
+    // A WebSocket: this record becomes the client's side of a relay, its
+    // connection in the shares the library's end of it.
+    if (namesWebSocket(std::string_view(buf, static_cast<size_t>(n)))) {
+        if (!startRelay(wsi, a.fd, peer)) return -1;
+        arrivals.erase(wsi);
+        conns.erase(wsi);
+        return 0;
+    }
+    // This record closes its descriptor: the library gets a copy.
+    const int fd = fcntl(a.fd, F_DUPFD_CLOEXEC, 0);
+    if (fd < 0) return -1;
     if (lws* http = L->adopt_socket_vhost(vhost, fd)) {   // it closes fd when it fails
         Connection& c = conns[http];
         c.peer = peer;
@@ -151,12 +161,16 @@ std::string peerOf(lws* wsi) {
 // socket, new clients until their request's head is whole): never a
 // WebSocket protocol, whatever a client asks for.
 int internalCallback(lws* wsi, lws_callback_reasons reason, void*, void*, size_t) {
+    int result = 0;
     switch (reason) {
     case LWS_CALLBACK_FILTER_PROTOCOL_CONNECTION: return 1;
+    case LWS_CALLBACK_RAW_WRITEABLE_FILE: return relayEvent(wsi, reason, &result) ? result : 0;
     case LWS_CALLBACK_RAW_CLOSE_FILE:   // (a raw descriptor's last word: no WSI_DESTROY comes)
+        if (relayEvent(wsi, reason, &result)) return 0;
         if (arrivals.erase(wsi)) conns.erase(wsi);
         return 0;
     case LWS_CALLBACK_RAW_RX_FILE:
+        if (relayEvent(wsi, reason, &result)) return result;
         if (wsi == listenWsi) {
             acceptClients();
         } else if (const auto it = arrivals.find(wsi); it != arrivals.end()) {

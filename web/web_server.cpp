@@ -194,7 +194,7 @@ bool startWebServer(const std::string& listen, std::string* error) {
     info.keepalive_timeout = 5;
     info.max_http_header_data = 2 * maxHeadBytes;   // what web_accept lets through always fits
     info.max_http_header_pool = 16;
-    info.fd_limit_per_thread = maxConnections + 24;
+    info.fd_limit_per_thread = 3 * maxConnections + 24;   // a WebSocket client has three (web_relay)
     wsProtocol = &protocols[1];
     lws_context* ctx = L->create_context(&info);
     vhost = ctx ? L->get_vhost_by_name(ctx, "default") : nullptr;
@@ -247,6 +247,7 @@ void stopWebServer() {
         networkUrls.clear();
     }
     L->context_destroy(ctx);   // closes the adopted timer and listening socket too
+    forgetRelays();
     timerFd = listenFd = -1;
     listenWsi = nullptr;
     vhost = nullptr;

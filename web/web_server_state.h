@@ -123,6 +123,18 @@ std::string peerOf(lws* wsi);
 // The page's own descriptors (the live tick's timer, the listening socket).
 int internalCallback(lws* wsi, lws_callback_reasons reason, void* user, void* in, size_t len);
 
+// ---- WebSocket clients (web_relay.cpp) ---------------------------------------------
+// A new client whose head asks for a WebSocket (`client` its raw record
+// here, fd its socket): the library gets one end of a socket pair, counted
+// as the client's connection, and the bytes pass between the two here.
+// False when it cannot start (the caller closes the client).
+bool startRelay(lws* client, int fd, const std::string& peer);
+// An event of a relay's descriptor (*result: -1 closes it); false when wsi
+// belongs to none.
+bool relayEvent(lws* wsi, lws_callback_reasons reason, int* result);
+// After the server has stopped: no relay is left.
+void forgetRelays();
+
 // ---- the password file (web_password_watch.cpp) ----------------------------------
 // The password file as it is now: later changes are measured against it.
 void resetPasswordWatch();

@@ -17,6 +17,7 @@
 #include "web/web_listen.h"
 #include "web/web_password.h"
 #include "web/web_protocol.h"
+#include "web/ws_frame_check.h"
 
 namespace {
 
@@ -169,6 +170,110 @@ TEST(WebHeaders, RequestHeadSizeAndFields) {
         {std::string(120, '\n'), H::tooLarge},                   // nothing but empty lines
     };
     for (const Case& c : cases) EXPECT_EQ(checkHead(c.bytes, 100, 4), c.state) << c.bytes;
+}
+
+// One WebSocket frame: a text frame of `length` bytes, masked or not, in
+// the shortest length form.
+std::string wsFrame(size_t length, bool masked) {
+    std::string f = "\x81";
+    const char bit = masked ? '\x80' : '\0';
+    if (length < 126) {
+        f += static_cast<char>(bit | static_cast<char>(length));
+    } else if (length <= 0xffff) {
+        f += static_cast<char>(bit | 126);
+        for (int s = 8; s >= 0; s -= 8) f += static_cast<char>((length >> s) & 0xff);
+    } else {
+        f += static_cast<char>(bit | 127);
+        for (int s = 56; s >= 0; s -= 8) f += static_cast<char>((length >> s) & 0xff);
+    }
+    if (masked) f += "\x11\x22\x33\x44";
+    return f + std::string(length, 'p');
+}
+
+// How much of `stream`, coming in two pieces split at `split`, is passed on
+// before a frame without the mask bit; npos when every frame is masked.
+size_t passedBeforeUnmasked(std::string_view stream, size_t split) {
+    FrameWalk w;
+    const size_t a = walkFrames(&w, stream.substr(0, split));
+    if (w.unmasked) return a;
+    const size_t b = walkFrames(&w, stream.substr(split));
+    return w.unmasked ? split + b : std::string::npos;
+}
+
+TEST(WebFrames, EveryClientFrameMustBeMasked) {
+    const std::string head = "GET /ws HTTP/1.1\r\nHost: a\r\nUpgrade: websocket\r\n\r\n";
+    std::string masked;
+    for (size_t length : {0, 5, 125, 126, 300, 65535, 65536}) masked += wsFrame(length, true);
+    struct Case {
+        std::string what;
+        std::string stream;
+        size_t unmaskedAt;
+    };
+    const size_t npos = std::string::npos;
+    const std::string bare = "GET /ws HTTP/1.1\nHost: a\n\n";
+    const Case cases[] = {
+        {"masked frames of each length form", head + masked, npos},
+        {"an unmasked frame after them", head + masked + wsFrame(10, false) + wsFrame(3, true), head.size() + masked.size()},
+        {"an unmasked one first", head + wsFrame(0, false), head.size()},
+        {"an unmasked 16-bit length", head + wsFrame(5, true) + wsFrame(200, false), head.size() + 11},
+        {"bare line feeds end the head", bare + wsFrame(10, false), bare.size()},
+        {"empty lines before the request", "\r\n\r\n" + bare + wsFrame(10, false), 4 + bare.size()},
+        {"\\n\\r\\n ends the head", "GET / HTTP/1.1\n\r\n" + wsFrame(1, false), 17},
+        {"no head end yet", "GET / HTTP/1.1\r\nX: \n\r\r\n" + wsFrame(1, false), npos},
+    };
+    for (const Case& c : cases) {
+        for (size_t split = 0; split <= c.stream.size(); ++split) {
+            // Split after its first byte, the frame began in the first piece.
+            const size_t want = c.unmaskedAt != npos && split == c.unmaskedAt + 1 ? split : c.unmaskedAt;
+            ASSERT_EQ(passedBeforeUnmasked(c.stream, split), want) << c.what << ", split at " << split;
+        }
+        // One byte at a time.
+        FrameWalk w;
+        size_t at = 0;
+        while (at < c.stream.size() && !w.unmasked) at += walkFrames(&w, std::string_view(c.stream).substr(at, 1)) ? 1 : 0;
+        EXPECT_EQ(w.unmasked, c.unmaskedAt != npos) << c.what;
+        if (w.unmasked) {
+            EXPECT_EQ(at, c.unmaskedAt + 1) << c.what;   // its first byte had been passed on
+        }
+    }
+    // A masked stream ends between frames; one cut inside a frame does not.
+    FrameWalk w;
+    EXPECT_EQ(walkFrames(&w, head + masked), head.size() + masked.size());
+    EXPECT_TRUE(atFrameStart(w));
+    EXPECT_EQ(walkFrames(&w, wsFrame(300, true).substr(0, 7)), 7u);
+    EXPECT_FALSE(atFrameStart(w));
+}
+
+// The server's frames (never masked) walked to each frame's end, as the
+// relay does before it closes a connection with a frame of its own.
+TEST(WebFrames, ServerFramesEndWhereTheNextBegins) {
+    const std::string answer = "HTTP/1.1 101 Switching Protocols\r\nUpgrade: websocket\r\n\r\n";
+    const std::string a = wsFrame(126, false), b = wsFrame(70000, false), c = wsFrame(0, false);
+    const std::string stream = answer + a + b + c;
+    FrameWalk w;
+    w.fromClient = false;
+    std::string_view rest = stream;
+    std::vector<size_t> pieces;
+    while (!rest.empty()) {
+        const size_t n = walkFrames(&w, rest, true);
+        ASSERT_GT(n, 0u);
+        ASSERT_TRUE(atFrameStart(w));
+        pieces.push_back(n);
+        rest.remove_prefix(n);
+    }
+    EXPECT_EQ(pieces, (std::vector<size_t>{answer.size(), a.size(), b.size(), c.size()}));
+    EXPECT_FALSE(w.unmasked);
+}
+
+TEST(WebFrames, HeadsThatAskForAWebSocket) {
+    EXPECT_TRUE(namesWebSocket("GET /ws HTTP/1.1\r\nUpgrade: websocket\r\n\r\n"));
+    EXPECT_TRUE(namesWebSocket("GET /ws HTTP/1.1\r\nupgrade:WebSocket\r\n\r\n"));
+    EXPECT_TRUE(namesWebSocket("GET /ws HTTP/1.1\r\nSec-WebSocket-Key: x\r\n\r\n"));
+    EXPECT_FALSE(namesWebSocket("GET / HTTP/1.1\r\nHost: a\r\n\r\n"));
+    EXPECT_FALSE(namesWebSocket("GET / HTTP/1.1\r\nUpgrade: h2c\r\n\r\n"));
+    // Only the head counts: a log-in whose password says "websocket" is no upgrade.
+    EXPECT_FALSE(namesWebSocket("POST /login HTTP/1.1\r\nContent-Length: 18\r\n\r\npassword=websocket"));
+    EXPECT_TRUE(namesWebSocket("\r\nGET /websocket HTTP/1.1\n\nbody"));
 }
 
 TEST(WebAddresses, ListenAddressAndLoopback) {

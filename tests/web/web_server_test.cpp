@@ -330,6 +330,68 @@ TEST(WebServer, OversizedHeadersAreAnswered431) {
     EXPECT_EQ(e.child.wait(15s), 0) << e.log();
 }
 
+// A client's frame without the mask bit closes its connection with a
+// Close frame (status 1002, protocol error) and is not obeyed; masked frames
+// on the same page go on working.
+TEST(WebServer, UnmaskedClientFramesCloseTheConnection) {
+    Engine e;
+    ASSERT_TRUE(e.up()) << e.log();
+    const int ws = webtest::openSocket(e.port, e.host, e.origin);
+    ASSERT_GE(ws, 0);
+    ASSERT_EQ(webtest::readFrame(ws, 5s).rfind("{\"t\":\"controls\"", 0), 0u);
+    // The command unmasked; below, the same masked on another connection.
+    std::string unmasked = "\x81";
+    unmasked += static_cast<char>(10);
+    unmasked += "c=mode&v=7";
+    const unsigned char key[4] = {1, 2, 3, 4};
+    std::string masked = "\x81";
+    masked += static_cast<char>(0x80 | 10);
+    masked.append(reinterpret_cast<const char*>(key), 4);
+    for (size_t i = 0; i < 10; ++i) masked += static_cast<char>("c=mode&v=4"[i] ^ key[i % 4]);
+    ASSERT_TRUE(webtest::sendAll(ws, unmasked));
+    // What comes until the server closes: whole frames, the last a Close
+    // with status 1002.
+    const std::string got = webtest::receiveAll(ws, 10s);
+    char byte;
+    EXPECT_EQ(recv(ws, &byte, 1, MSG_DONTWAIT), 0) << "the connection is still open";
+    int lastOpcode = -1;
+    std::string lastPayload;
+    for (size_t at = 0; at + 2 <= got.size();) {
+        size_t length = static_cast<unsigned char>(got[at + 1]) & 0x7f;
+        size_t head = 2;
+        if (length == 126 && at + 4 <= got.size()) {
+            length = (static_cast<unsigned char>(got[at + 2]) << 8) | static_cast<unsigned char>(got[at + 3]);
+            head = 4;
+        }
+        if (at + head + length > got.size()) break;
+        lastOpcode = got[at] & 0x0f;
+        lastPayload = got.substr(at + head, length);
+        EXPECT_EQ(lastPayload.find("\"m\":7,"), std::string::npos) << lastPayload;
+        at += head + length;
+    }
+    EXPECT_EQ(lastOpcode, 8) << got.size() << " bytes before the end";
+    EXPECT_EQ(lastPayload.substr(0, 2), std::string("\x03\xea", 2));
+    close(ws);
+
+    // Another page's masked command works; mode 7 was never taken.
+    const int ws2 = webtest::openSocket(e.port, e.host, e.origin);
+    ASSERT_GE(ws2, 0);
+    ASSERT_TRUE(webtest::sendAll(ws2, masked));
+    std::string seen;
+    bool sawSeven = false;
+    ASSERT_TRUE(waitUntil([&] {
+        seen = webtest::readFrame(ws2, 2s);
+        sawSeven = sawSeven || seen.find("\"m\":7,") != std::string::npos;
+        return seen.find("\"m\":4,") != std::string::npos;
+    }, 10s)) << seen;
+    EXPECT_FALSE(sawSeven);
+    // The engine stops cleanly with a page still connected.
+    e.child.signal(SIGTERM);
+    EXPECT_EQ(e.child.wait(15s), 0) << e.log();
+    close(ws2);
+    EXPECT_NE(readFile(e.work + "/settings.ini").find("\r\nMode = 4\r\n"), std::string::npos);
+}
+
 // Another address than loopback: no page without a password; with one,
 // only a log-in opens it.
 TEST(WebServer, NetworkAddressNeedsThePassword) {
