@@ -8,11 +8,20 @@ namespace lv {
 namespace {
 
 std::atomic<AudioNoticeHook> noticeHook{nullptr};
-std::mutex lastLock;
-std::string lastText;
-bool anyGiven = false;
-AudioNotice lastWhat = AudioNotice::count;
-std::string lastA1, lastA2;
+
+// The last notice. Made once and never destroyed: a capture thread may
+// still give one while the process exits.
+struct Last {
+    std::mutex lock;
+    bool given = false;
+    std::string text;
+    AudioNotice what = AudioNotice::count;
+    std::string a1, a2;
+};
+Last& last() {
+    static Last& l = *new Last;
+    return l;
+}
 
 }  // namespace
 
@@ -21,23 +30,25 @@ void setAudioNoticeHook(AudioNoticeHook hook) { noticeHook.store(hook); }
 void audioNotice(AudioNotice what, const std::string& a1, const std::string& a2) {
     {
         const std::string text = audioNoticeWords(what, a1, a2);
-        std::lock_guard<std::mutex> g(lastLock);
-        if (anyGiven && text == lastText) return;
-        anyGiven = true;
-        lastText = text;
-        lastWhat = what;
-        lastA1 = a1;
-        lastA2 = a2;
+        Last& l = last();
+        std::lock_guard<std::mutex> g(l.lock);
+        if (l.given && text == l.text) return;
+        l.given = true;
+        l.text = text;
+        l.what = what;
+        l.a1 = a1;
+        l.a2 = a2;
     }
     if (const AudioNoticeHook hook = noticeHook.load()) hook(what, a1, a2);
 }
 
 bool lastAudioNotice(AudioNotice* what, std::string* a1, std::string* a2) {
-    std::lock_guard<std::mutex> g(lastLock);
-    if (!anyGiven) return false;
-    *what = lastWhat;
-    *a1 = lastA1;
-    *a2 = lastA2;
+    Last& l = last();
+    std::lock_guard<std::mutex> g(l.lock);
+    if (!l.given) return false;
+    *what = l.what;
+    *a1 = l.a1;
+    *a2 = l.a2;
     return true;
 }
 
